@@ -1,0 +1,59 @@
+#include "shell/shell_state.h"
+
+#include <cstdarg>
+
+namespace kolm {
+namespace {
+ShellState& state_instance() {
+  static ShellState state;
+  return state;
+}
+
+std::string vformat(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  int needed = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (needed <= 0) return std::string();
+  std::string out(static_cast<size_t>(needed) + 1, '\0');
+  std::vsnprintf(out.data(), out.size(), format, args);
+  out.resize(static_cast<size_t>(needed));
+  return out;
+}
+}  // namespace
+
+ShellState& shell() { return state_instance(); }
+
+void reset_shell() { state_instance() = ShellState(); }
+
+void append_message(const std::string& text) {
+  std::string& buffer = shell().message_buffer;
+  size_t room = MESSAGE_BUFFER_SIZE - 1 > buffer.size() ? MESSAGE_BUFFER_SIZE - 1 - buffer.size() : 0;
+  buffer.append(text, 0, room);
+}
+
+void set_message(const std::string& text) {
+  shell().message_buffer.clear();
+  append_message(text);
+}
+
+std::string format_text(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string out = vformat(format, args);
+  va_end(args);
+  return out;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+std::string format_message(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string out = vformat(format, args);
+  va_end(args);
+  return out;
+}
+#pragma GCC diagnostic pop
+
+}  // namespace kolm

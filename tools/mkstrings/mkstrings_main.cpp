@@ -1,0 +1,2 @@
+// Placeholder until the message packer lands.
+int main() { return 0; }
