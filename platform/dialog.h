@@ -95,4 +95,57 @@ void click(Dialog& dialog, int id);
 void choose_item(Dialog& dialog, int id, int position);       // single selection, SelChange
 void type_text(Dialog& dialog, int id, const std::string& text);  // Changed
 
+// ---- Additions: control kinds, colour styles, hooks, resource checks and test access.
+
+// The control kinds of a dialog resource (docs/resources.md).
+enum class ControlKind {
+  Label, Edit, EditBox, Button, DefaultButton, Check, Radio, Group, List, MultiList, Combo,
+  ComboEdit, Picture,
+};
+
+struct ControlInfo {
+  int id = 0;
+  ControlKind kind = ControlKind::Label;
+};
+
+// Colour styles for Dialog::set_style. STYLE_PLAIN takes the dialog's own background (white for a
+// dialog declared white, light grey otherwise); STYLE_PLAIN_WHITE always white.
+enum ControlStyle : int {
+  STYLE_PLAIN = 1,       // black, dialog font
+  STYLE_PLAIN_WHITE,     // black on white, dialog font
+  STYLE_MONO_LARGE,      // black on white, "Courier New" 16x8 medium
+  STYLE_MONO,            // black on white, "Courier New" 14 light
+  STYLE_MONO_SMALL,      // black on white, "Courier New" 13 extra-light
+  STYLE_LABEL,           // black on light grey, "MS Sans Serif" 14 semi-bold
+  STYLE_LABEL_RED,       // red on light grey, "MS Sans Serif" 14 semi-bold
+  STYLE_BLUE,            // dark blue (0,0,128) on light grey, dialog font
+  STYLE_BANNER,          // yellow on red, "Comic Sans MS" 20 semi-bold (the about box's title)
+};
+
+// Texts written "@N" in a resource are taken from this resolver (the programs install the message
+// table's lookup). Without one, "@N" is shown as it stands.
+void set_dialog_text_resolver(std::function<std::string(int)> resolver);
+// F1 on a control: the topic for a control id (0: none); when it gives none the dialog's own topic
+// (Dialog::set_help_topic) is used. The help page comes from the path provider and is shown
+// through ui().show_help.
+void set_control_topic_resolver(std::function<int(int id)> resolver);
+void set_help_path_provider(std::function<std::string()> provider);
+
+// The controls a resource declares, in resource order (empty when it cannot be read; see
+// dialog_error). Tests check with it that the ids a procedure uses exist with the expected kind.
+std::vector<ControlInfo> dialog_resource_controls(const std::string& resource);
+// Why the last dialog could not be built (a missing or malformed resource); empty when it was.
+// Such a dialog is not shown: run_modal_dialog returns DIALOG_CANCEL, open_modeless_dialog null.
+std::string dialog_error();
+
+// Tests: the most recently opened modeless dialog of a resource that is still open, or null.
+std::shared_ptr<Dialog> find_modeless_dialog(const std::string& resource);
+// Tests: the user double-clicks a list item (DoubleClick, after the selection's SelChange).
+void double_click_item(Dialog& dialog, int id, int position);
+// Tests: forget queued scripts and installed hooks.
+void reset_dialog_host();
+
+// A script that returns while its dialog is still open closes it as Esc would (Close, then
+// DIALOG_CANCEL unless the procedure handles it), so a test never hangs on a forgotten dialog.
+
 }  // namespace kolm

@@ -2,6 +2,8 @@
 // The output pane and the daily log: the three routines through which every command reports what
 // it did. Writes from the clustering worker and the GUI thread go through one lock.
 
+#include <ctime>
+#include <functional>
 #include <string>
 
 namespace kolm {
@@ -38,6 +40,8 @@ int pane_pen_y();
 
 void print_line(const std::string& text, int continue_line, int end_line);
 void log_line();  // writes shell().line_buffer
+// " <name><message 48 or 49>" to the log and the pane; a successful clustering (command_state 5)
+// leaves the pen on that line. Safe from the clustering worker: it does not use line_buffer.
 void print_outcome(const std::string& name, bool ok);
 
 // Daily log in scratch_dir ("YYMMDD.log"). open_log writes the header when with_header is set.
@@ -47,5 +51,16 @@ bool log_is_open();
 std::string log_path();
 // Appends raw text to the log when it is open (no pane line).
 void append_to_log(const std::string& text);
+
+// The log's file name for a date ("%s%02d%02d%02d.log": folder, year of the century, month, day)
+// and the header written at each start of the program.
+std::string log_file_name(const std::string& folder, const std::tm& date);
+std::string log_header(const std::tm& date);
+
+// Runs paint with the bitmap row to show at the top, while no other thread draws on the pane.
+void paint_pane(const std::function<void(int source_row)>& paint);
+
+// Tests: forgets the surface and geometry, puts the pen back at (5, 5) and closes the log.
+void reset_output();
 
 }  // namespace kolm

@@ -1,0 +1,473 @@
+#include "datasets/data_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "datasets/byte_order.h"
+#include "datasets/cache_format.h"
+#include "datasets/documentation.h"
+#include "datasets/field_splitter.h"
+#include "datasets/line_reader.h"
+#include "datasets/number_text.h"
+#include "datasets/report.h"
+#include "datasets/statistics.h"
+#include "shell/fields.h"
+#include "shell/file_names.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace kolm {
+namespace {
+
+constexpr size_t WRITE_BLOCK = 1 << 20;
+enum ValueStatus : unsigned char { VALID, MISSING, INVALID };
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Category codes are compared without regard to (ASCII) case.
+bool equal_nocase(std::string_view a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Creates (or empties) a file readable and writable by its owner only.
+std::FILE* create_private(const std::string& path) {
+#ifdef _WIN32
+  return std::fopen(path.c_str(), "wb");
+#else
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) ::close(fd);
+  return file;
+#endif
+}
+
+// Turns the field texts of one record into a cache record and adds its values to the
+// statistics. Buffers are made once per reading.
+class RecordBuilder {
+ public:
+  RecordBuilder(DataSet& set, std::FILE* listing, int& errors)
+      : set_(set), listing_(listing), errors_(errors) {
+    const Settings& s = shell().settings;
+    missing_d_ = s.missing_value_code;
+    invalid_d_ = s.invalid_value_code;
+    missing_i_ = s.missing_value_int;
+    invalid_i_ = s.invalid_value_int;
+    record_.assign(static_cast<size_t>(set.record_size), 0);
+    values_.assign(set.vars.size(), 0.0);
+    status_.assign(set.vars.size(), VALID);
+    texts.assign(set.vars.size(), std::string_view());
+  }
+
+  std::vector<std::string_view> texts;  // the field text of each variable, set by the caller
+
+  const unsigned char* build(int record_number);
+  size_t size() const { return record_.size(); }
+
+ private:
+  void quantitative(size_t i, std::string_view text);
+  void count(size_t i, std::string_view text);
+  void categorial(size_t i, std::string_view text);
+  void id(size_t i, std::string_view text);
+  void bad_value(size_t i, std::string_view text);
+  void accumulate();
+
+  DataSet& set_;
+  std::FILE* listing_;
+  int& errors_;
+  double missing_d_, invalid_d_;
+  std::int32_t missing_i_, invalid_i_;
+  std::vector<unsigned char> record_;
+  std::vector<double> values_;
+  std::vector<unsigned char> status_;
+  int record_number_ = 0;
+  bool record_listed_ = false;
+};
+
+const unsigned char* RecordBuilder::build(int record_number) {
+  record_number_ = record_number;
+  record_listed_ = false;
+  for (size_t i = 0; i < set_.vars.size(); ++i) {
+    switch (set_.vars[i].kind) {
+      case QUANTITATIVE: quantitative(i, texts[i]); break;
+      case COUNT: count(i, texts[i]); break;
+      case CATEGORIAL: categorial(i, texts[i]); break;
+      default: id(i, texts[i]); break;
+    }
+  }
+  accumulate();
+  return record_.data();
+}
+
+void RecordBuilder::bad_value(size_t i, std::string_view text) {
+  status_[i] = INVALID;
+  ++set_.vars[i].n_invalid;
+  ++errors_;
+  if (!record_listed_) {
+    std::fprintf(listing_, "Rec. %d:\n", record_number_);
+    record_listed_ = true;
+  }
+  const std::string shown(text);
+  std::fputs(format_message(message(139), static_cast<int>(i) + 1, set_.vars[i].long_name.c_str(),
+                            shown.c_str()).c_str(), listing_);
+  std::fputc('\n', listing_);
+}
+
+void RecordBuilder::quantitative(size_t i, std::string_view text) {
+  unsigned char* at = record_.data() + set_.value_offsets[i];
+  Variable& v = set_.vars[i];
+  double value = 0;
+  const NumberCheck check = check_real(text, value);
+  if (check == NumberCheck::Bad) {
+    bad_value(i, text);
+    put_le_double(at, invalid_d_);
+    return;
+  }
+  if (check == NumberCheck::Blank || value == set_.missing_value) {
+    status_[i] = MISSING;
+    ++v.n_missing;
+    put_le_double(at, missing_d_);
+    return;
+  }
+  const size_t point = text.find('.');
+  const int before = static_cast<int>(point == std::string_view::npos ? text.size() : point);
+  const int after = point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
+  v.int_digits = std::max(v.int_digits, before);
+  v.decimals = std::max(v.decimals, after);
+  if (v.divisor != 0) value /= v.divisor;
+  status_[i] = VALID;
+  values_[i] = value;
+  put_le_double(at, value);
+}
+
+void RecordBuilder::count(size_t i, std::string_view text) {
+  unsigned char* at = record_.data() + set_.value_offsets[i];
+  std::int32_t value = 0;
+  const NumberCheck check = check_whole(text, value);
+  if (check == NumberCheck::Bad) {
+    bad_value(i, text);
+    put_le32(at, invalid_i_);
+    return;
+  }
+  if (check == NumberCheck::Blank || value == set_.missing_code) {
+    status_[i] = MISSING;
+    ++set_.vars[i].n_missing;
+    put_le32(at, missing_i_);
+    return;
+  }
+  status_[i] = VALID;
+  values_[i] = value;
+  put_le32(at, value);
+}
+
+void RecordBuilder::categorial(size_t i, std::string_view text) {
+  unsigned char* at = record_.data() + set_.value_offsets[i];
+  const Variable& v = set_.vars[i];
+  for (size_t c = 0; c < v.category_codes.size(); ++c) {
+    if (equal_nocase(text, v.category_codes[c])) {
+      status_[i] = VALID;
+      put_le32(at, static_cast<std::int32_t>(c));
+      return;
+    }
+  }
+  if (trim_blanks(text).empty() || leading_whole(text) == set_.missing_code) {
+    status_[i] = MISSING;
+    ++set_.vars[i].n_missing;
+    put_le32(at, missing_i_);
+    return;
+  }
+  bad_value(i, text);
+  put_le32(at, invalid_i_);
+}
+
+void RecordBuilder::id(size_t i, std::string_view text) {
+  unsigned char* at = record_.data() + set_.value_offsets[i];
+  const size_t slot = static_cast<size_t>(set_.vars[i].width) + 1;
+  const std::string_view kept = trim_blanks(text).substr(0, slot - 1);
+  std::memset(at, 0, slot);
+  std::memcpy(at, kept.data(), kept.size());
+  status_[i] = VALID;
+}
+
+void RecordBuilder::accumulate() {
+  for (size_t i = 0; i < set_.vars.size(); ++i) {
+    Variable& v = set_.vars[i];
+    if (status_[i] != VALID || !v.is_numeric()) continue;
+    const double x = values_[i];
+    v.min = std::min(v.min, x);
+    v.max = std::max(v.max, x);
+    v.sum += x;
+    if (v.kind == COUNT) {
+      v.stdev += x * x;
+    } else if (v.weight < 0) {
+      v.mean += x;
+      v.stdev += x * x;
+    } else {
+      const auto w_index = static_cast<size_t>(v.weight);
+      if (status_[w_index] != VALID) continue;
+      const double w = values_[w_index];
+      if (w == missing_d_ || w == invalid_d_) continue;
+      v.mean += w * x;
+      v.stdev += w * x * x;
+      v.total_weight += w;
+    }
+  }
+}
+
+class DataFileReader {
+ public:
+  explicit DataFileReader(DataSet& set) : set_(set) {}
+  int run();
+
+ private:
+  bool fail(const std::string& text) {
+    set_message(text);
+    report_failure(STATUS_FAIL);
+    return false;
+  }
+  void list_line(const std::string& text) {
+    std::fputs(text.c_str(), listing_);
+    std::fputc('\n', listing_);
+    ++errors_;
+  }
+  bool first_pass();
+  bool create_cache();
+  bool write_record(const unsigned char* record, size_t size);
+  bool delimited_pass(RecordBuilder& builder);
+  bool fixed_pass(RecordBuilder& builder);
+  void complete_statistics();
+
+  DataSet& set_;
+  LineReader in_;
+  std::FILE* listing_ = nullptr;
+  std::FILE* cache_ = nullptr;
+  std::string cache_file_;
+  std::vector<char> cache_buffer_;
+  int errors_ = 0;
+  std::int32_t stored_ = 0;
+  std::vector<std::string_view> fields_;
+};
+
+bool DataFileReader::first_pass() {
+  for (Variable& v : set_.vars) v.width = 0;
+  const int last_column = set_.vars.back().column;
+  char* line = nullptr;
+  size_t length = 0;
+  if (set_.headings) in_.next(line, length);
+  int r = 0;
+  while ((set_.n_units == 0 || r < set_.n_units) && in_.next(line, length)) {
+    ++r;
+    const int n = split_record(line, length, MAX_FIELDS, set_.delimiter, fields_);
+    if (last_column < n) {
+      for (Variable& v : set_.vars) {
+        const int len = static_cast<int>(trim_blanks(fields_[static_cast<size_t>(v.column)]).size());
+        v.width = std::max(v.width, std::min(len, MAX_ID_WIDTH));
+      }
+      continue;
+    }
+    list_line(format_message(message(159), r));
+    if (errors_ > EARLY_STOP_ERRORS && errors_ == r) {
+      // Nothing readable so far: the file does not match its description.
+      return fail(format_message(message(159), r));
+    }
+  }
+  if (set_.n_units == 0 || set_.n_units > r) set_.n_units = r;
+  for (Variable& v : set_.vars) {
+    for (const std::string& code : v.category_codes) v.width = std::max(v.width, static_cast<int>(code.size()));
+  }
+  return in_.rewind() || fail(format_message(message(61), set_.data_path.c_str()));
+}
+
+bool DataFileReader::create_cache() {
+  std::string path = shell().scratch_dir + set_.name;
+  unique_file_name(path, 2, "bin");
+  cache_ = create_private(path);
+  if (cache_ == nullptr) return fail(format_message(message(62), path.c_str()));
+  // The cache is about as large as the data file: no need for a large buffer for a small one.
+  std::error_code ignored;
+  const auto data_size = std::filesystem::file_size(set_.data_path, ignored);
+  cache_buffer_.resize(ignored ? WRITE_BLOCK : std::clamp<size_t>(static_cast<size_t>(data_size), 4096, WRITE_BLOCK));
+  std::setvbuf(cache_, cache_buffer_.data(), _IOFBF, cache_buffer_.size());
+  cache_file_ = path;
+  set_.cache_name = path.substr(shell().scratch_dir.size());
+  if (!compute_value_offsets(set_)) return fail(message(88));
+  for (Variable& v : set_.vars) v.display_width = v.width;
+  return true;
+}
+
+bool DataFileReader::write_record(const unsigned char* record, size_t size) {
+  if (std::fwrite(record, 1, size, cache_) != size) return false;
+  ++stored_;
+  return true;
+}
+
+bool DataFileReader::delimited_pass(RecordBuilder& builder) {
+  const int last_column = set_.vars.back().column;
+  char* line = nullptr;
+  size_t length = 0;
+  if (set_.headings) in_.next(line, length);
+  for (int r = 1; r <= set_.n_units; ++r) {
+    if (!in_.next(line, length)) {
+      list_line(format_message(message(141), static_cast<int>(set_.n_units), r - 1));
+      break;
+    }
+    const int n = split_record(line, length, MAX_FIELDS, set_.delimiter, fields_);
+    if (last_column >= n) {
+      list_line(format_message(message(138), r, set_.n_columns, n));
+      continue;
+    }
+    for (size_t i = 0; i < set_.vars.size(); ++i) {
+      builder.texts[i] = fields_[static_cast<size_t>(set_.vars[i].column)];
+    }
+    if (!write_record(builder.build(r), builder.size())) return false;
+  }
+  return true;
+}
+
+bool DataFileReader::fixed_pass(RecordBuilder& builder) {
+  // Every field must lie inside the line, whatever the order of the variables.
+  size_t needed = 0;
+  for (const Variable& v : set_.vars) needed = std::max(needed, static_cast<size_t>(v.start + v.width));
+  char* line = nullptr;
+  size_t length = 0;
+  for (int r = 1; set_.n_units == 0 || r <= set_.n_units; ++r) {
+    if (!in_.next(line, length)) break;
+    if (length < needed) {
+      list_line(format_message(message(143), r));
+      continue;
+    }
+    for (size_t i = 0; i < set_.vars.size(); ++i) {
+      const Variable& v = set_.vars[i];
+      builder.texts[i] = std::string_view(line + v.start, static_cast<size_t>(v.width));
+    }
+    if (!write_record(builder.build(r), builder.size())) return false;
+  }
+  return true;
+}
+
+void DataFileReader::complete_statistics() {
+  int max_categories = 2;
+  for (Variable& v : set_.vars) {
+    v.n_valid = set_.n_units - v.n_missing - v.n_invalid;
+    if (v.is_numeric()) complete_moments(v, v.kind == QUANTITATIVE && v.weight >= 0);
+    if (v.kind == CATEGORIAL) max_categories = std::max(max_categories, v.n_classes);
+    v.needs_classes = v.is_numeric();
+  }
+  set_.max_categories = max_categories;
+}
+
+int DataFileReader::run() {
+  if (set_.vars.empty()) {
+    fail(format_message(message(89), 1, "VARIABLE"));
+    return -1;
+  }
+  if (!in_.open(set_.data_path)) {
+    fail(format_message(message(61), set_.data_path.c_str()));
+    return -1;
+  }
+  const std::string listing_path = error_listing_path();
+  listing_ = std::fopen(listing_path.c_str(), "w");
+  if (listing_ == nullptr) {
+    fail(format_message(message(62), listing_path.c_str()));
+    return -1;
+  }
+  bool ok = set_.delimiter == 0 || first_pass();
+  ok = ok && create_cache();
+  if (ok) {
+    try {
+      RecordBuilder builder(set_, listing_, errors_);
+      ok = set_.delimiter != 0 ? delimited_pass(builder) : fixed_pass(builder);
+    } catch (const std::bad_alloc&) {
+      ok = fail(message(88));
+    }
+  }
+  in_.close();
+  std::fclose(listing_);
+  if (cache_ != nullptr) {
+    const bool written = ok && std::ferror(cache_) == 0;
+    if (std::fclose(cache_) != 0 || (!written && ok)) ok = fail(format_message(message(62), cache_file_.c_str()));
+    cache_ = nullptr;
+  }
+  if (ok && stored_ == 0) ok = fail(format_message(message(141), static_cast<int>(set_.n_units), 0));
+  if (!ok) {
+    if (!cache_file_.empty()) std::remove(cache_file_.c_str());
+    set_.cache_name.clear();
+    return -1;
+  }
+  set_.n_units = stored_;
+  complete_statistics();
+  if (compute_classes(set_, false, false) != 0) return errors_;
+  set_output_formats(set_);
+  if (shell().settings.test_table) write_documentation_table(set_);
+  return errors_;
+}
+
+}  // namespace
+
+std::string error_listing_path() { return shell().scratch_dir + "errors"; }
+
+void complete_moments(Variable& v, bool weighted) {
+  if (!(v.max > v.min)) {
+    v.mean = v.min;
+    v.stdev = 0;
+    return;
+  }
+  // Rounding can make the variance a hair below zero for nearly equal values.
+  if (weighted && v.total_weight > 0) {
+    v.mean = v.mean / v.total_weight;
+    v.stdev = std::sqrt(std::max(0.0, v.stdev / v.total_weight - v.mean * v.mean));
+  } else if (weighted) {
+    v.mean = v.sum / v.n_valid;  // no unit had a usable weight
+    v.stdev = 0;
+  } else {
+    v.mean = v.sum / v.n_valid;
+    v.stdev = std::sqrt(std::max(0.0, v.stdev / v.n_valid - v.mean * v.mean));
+  }
+}
+
+void set_output_formats(DataSet& data_set) {
+  for (Variable& v : data_set.vars) {
+    v.value_format_fine.clear();
+    switch (v.kind) {
+      case COUNT:
+        v.value_format = format_text("%%%d.0f", v.display_width);
+        v.int_digits = v.display_width;
+        break;
+      case CATEGORIAL: v.value_format = format_text("%%%ds ", v.display_width); break;
+      case QUANTITATIVE:
+        if (v.decimals == 0) {
+          v.value_format = format_text("%%%d.0f ", v.int_digits);
+        } else {
+          const int width = v.int_digits + v.decimals + 1;
+          v.value_format = format_text("%%%d.%df ", width, v.decimals);
+          v.value_format_fine = format_text("%%%d.%df ", width, v.decimals + 1);
+        }
+        break;
+      default: v.value_format = format_text("%%-%ds ", v.display_width); break;
+    }
+  }
+}
+
+int read_data_file(DataSet& data_set) {
+  DataFileReader reader(data_set);
+  return reader.run();
+}
+
+}  // namespace kolm

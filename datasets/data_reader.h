@@ -1,0 +1,27 @@
+#pragma once
+// Reading a data file (delimited or in fixed columns) into the column cache, with the error
+// listing "errors" in the scratch folder and the variables' statistics gathered in the same pass.
+
+#include "datasets/data_set.h"
+
+namespace kolm {
+
+constexpr int MAX_ID_WIDTH = 255;  // longest ID text kept in the cache
+constexpr int EARLY_STOP_ERRORS = 10;
+
+// Reads data_path into a new cache. Returns -1 when no usable cache could be built (the failure
+// has been reported), otherwise the number of errors listed (0 = clean). Afterwards the
+// statistics, classes and output formats are set.
+int read_data_file(DataSet& data_set);
+
+// The error listing's path: scratch_dir + "errors".
+std::string error_listing_path();
+
+// Sets each variable's value_format (and value_format_fine) from its widths and decimals.
+void set_output_formats(DataSet& data_set);
+
+// Ends the accumulated sums of a numeric variable: mean and standard deviation (population
+// form, weighted when total_weight is used).
+void complete_moments(Variable& variable, bool weighted);
+
+}  // namespace kolm

@@ -1,0 +1,41 @@
+#include "datasets/data_set_files.h"
+
+#include "datasets/cache_format.h"
+#include "datasets/data_set.h"
+#include "datasets/data_text_writer.h"
+#include "datasets/documentation.h"
+#include "datasets/param_file.h"
+#include "platform/ui_port.h"
+#include "shell/shell_state.h"
+#include "shell/text_editor.h"
+
+namespace kolm {
+
+void show_data_set_file(int command, Dialog& dialog, int list_control, int data_button, int doc_button,
+                        int stats_button) {
+  const int slot = slot_of_listed(dialog.selection(list_control));
+  DataSet* set = data_set_at(slot);
+  if (set == nullptr) return;
+  data_sets().current_data_set = slot;
+  const std::string base = cache_path(*set);
+  const int delimiter = set->delimiter == 0 ? ' ' : set->delimiter;
+  std::string file;
+  bool written = false;
+  if (command == data_button) {
+    file = base + ".dat";
+    ui().set_wait_cursor(true);
+    written = write_data_text(*set, base, file, delimiter);
+    ui().set_wait_cursor(false);
+  } else if (command == doc_button) {
+    file = base + ".doc";
+    written = write_parameter_file(*set, file, delimiter);
+  } else if (command == stats_button) {
+    file = base + ".stat";
+    for (Variable& v : set->vars) v.needs_classes = true;
+    written = distribution_report(*set, base, file) == 1;
+  }
+  // A file that could not be written has been reported; the editor would show an old one.
+  if (written) open_text_file(file, 1, 0, 0);
+}
+
+}  // namespace kolm

@@ -1,0 +1,126 @@
+#include "datasets/load_data_set.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "datasets/data_reader.h"
+#include "datasets/param_file.h"
+#include "datasets/report.h"
+#include "platform/ui_port.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
+#include "shell/text_editor.h"
+
+namespace kolm {
+namespace {
+
+std::function<int(DataSet&)>& dictionary_reader() { return data_sets().dictionary_reader; }
+
+bool readable(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+bool ends_with_nocase(const std::string& text, const std::string& tail) {
+  if (text.size() < tail.size()) return false;
+  return same_text_nocase(text.substr(text.size() - tail.size()), tail);
+}
+
+bool check_entries(DataSet& set, const LoadRequest& request) {
+  bool ok = true;
+  if (request.data_path.empty()) {
+    append_message(format_text("%s%s", message(525), message(67)));
+    ok = false;
+  } else if (!readable(request.data_path)) {
+    append_message(format_message(message(61), request.data_path.c_str()));
+    ok = false;
+  } else {
+    set.data_path = request.data_path;
+    set.is_csv = ends_with_nocase(request.data_path, "CSV");
+  }
+  if (request.param_path.empty()) {
+    append_message(format_text("%s%s", message(526), message(67)));
+    ok = false;
+  } else if (!readable(request.param_path)) {
+    append_message(format_message(message(61), request.param_path.c_str()));
+    ok = false;
+  } else {
+    set.param_path = request.param_path;
+  }
+  if (request.name.empty()) {
+    append_message(message(187));
+    ok = false;
+  } else if (find_data_set(request.name) >= 0) {
+    append_message(format_message(message(185), request.name.c_str()));
+    ok = false;
+  } else if (request.name.size() > MAX_DATA_SET_NAME) {
+    // The name labels files and pickers with room for 19 characters.
+    append_message(format_text("%s %s (max. %d)\n", message(186), request.name.c_str(), MAX_DATA_SET_NAME));
+    ok = false;
+  } else {
+    set.name = request.name;
+  }
+  return ok;
+}
+
+// Whether the description starts with "[Dictionary]"; -1 when it cannot be opened.
+int is_dictionary(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return -1;
+  char head[13] = {};
+  const size_t got = std::fread(head, 1, 12, file);
+  std::fclose(file);
+  return got == 12 && same_text_nocase(std::string(head, 12), "[Dictionary]") ? 1 : 0;
+}
+
+}  // namespace
+
+void set_dictionary_reader(std::function<int(DataSet&)> reader) { dictionary_reader() = std::move(reader); }
+
+LoadResult load_data_set(DataSet& set, const LoadRequest& request) {
+  LoadResult result;
+  shell().message_buffer.clear();
+  set.name.clear();
+  if (!check_entries(set, request)) {
+    report_failure(STATUS_FAIL);
+    result.outcome = LoadOutcome::EntriesRefused;
+    return result;
+  }
+  const int dictionary = is_dictionary(set.param_path);
+  if (dictionary < 0) {
+    set_message(format_message(message(61), set.param_path.c_str()));
+    report_failure(STATUS_FAIL);
+    return result;
+  }
+  set.from_dictionary = dictionary == 1;
+  const int read = set.from_dictionary && dictionary_reader() ? dictionary_reader()(set) : read_parameter_file(set);
+  if (read == STATUS_NO_MEMORY) {
+    report_failure(STATUS_FAIL);
+    return result;
+  }
+  if (read >= 1 && read <= 29999) {
+    result.outcome = LoadOutcome::DescriptionFaulty;
+    result.first_error_line = read;
+    return result;
+  }
+  if (read != STATUS_OK) return result;  // the reader could not open the file and said so
+  const int errors = read_data_file(set);
+  if (errors < 0) return result;
+  set.saved = true;
+  result.outcome = LoadOutcome::Loaded;
+  result.data_errors = errors;
+  return result;
+}
+
+void offer_error_listing(const DataSet& set) {
+  ui().beep();
+  const std::string listing = error_listing_path();
+  const std::string text = format_message(message(140), set.data_path.c_str(), listing.c_str());
+  if (ui().message_box(text, message(213), BOX_YES_NO | BOX_ICON_WARNING) == ANSWER_YES) {
+    open_text_file(listing, 1, 0, 0);
+  }
+}
+
+}  // namespace kolm

@@ -1,0 +1,43 @@
+#pragma once
+// Loading a data set: the engine side of the load dialog, as a plain request so that the dialog
+// and the batch front run the same steps and produce the same messages and files.
+
+#include <functional>
+#include <string>
+
+#include "datasets/data_set.h"
+
+namespace kolm {
+
+struct LoadRequest {
+  std::string data_path;
+  std::string param_path;
+  std::string name;
+};
+
+enum class LoadOutcome {
+  EntriesRefused,     // an entry is empty or unusable; texts in message_buffer, reported
+  DescriptionFaulty,  // the description has errors; texts in message_buffer, not reported
+  NotRead,            // the description or the data could not be read; reported
+  Loaded,             // data_errors tells whether the error listing has entries
+};
+
+struct LoadResult {
+  LoadOutcome outcome = LoadOutcome::NotRead;
+  int first_error_line = 0;  // DescriptionFaulty: the line to show first
+  int data_errors = 0;       // Loaded: errors written to the error listing
+};
+
+// Fills data_set (a fresh slot) from the request: checks the three entries, reads the description
+// and reads the data into the cache. On Loaded, saved is set; the caller counts the data set in.
+LoadResult load_data_set(DataSet& data_set, const LoadRequest& request);
+
+// Reader for descriptions that begin with "[Dictionary]"; without one they are read as parameter
+// files.
+void set_dictionary_reader(std::function<int(DataSet&)> reader);
+
+// The question asked after a load with faulty data: beep, then a yes/no box (message 140 with
+// the data file and the listing); "Yes" opens the listing in the editor.
+void offer_error_listing(const DataSet& data_set);
+
+}  // namespace kolm

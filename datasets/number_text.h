@@ -1,0 +1,89 @@
+#pragma once
+// The number check of data fields, on a view and without allocation: the same rules as
+// check_number (blanks trimmed, at most 39 characters, only digits, signs, and for reals '.', 'E'
+// and 'e'), converted as the standard conversions read the text.
+
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+
+namespace kolm {
+
+enum class NumberCheck { Good, Blank, Bad };
+
+constexpr size_t MAX_NUMBER_TEXT = 39;
+
+inline std::string_view trim_blanks(std::string_view text) {
+  size_t first = 0;
+  while (first < text.size() && text[first] == ' ') ++first;
+  size_t last = text.size();
+  while (last > first && text[last - 1] == ' ') --last;
+  return text.substr(first, last - first);
+}
+
+// text is trimmed in place. A real is converted as strtod reads it: the longest valid prefix, 0
+// when there is none. Values outside the double range are bad.
+inline NumberCheck check_real(std::string_view& text, double& value) {
+  text = trim_blanks(text);
+  if (text.empty()) return NumberCheck::Blank;
+  if (text.size() > MAX_NUMBER_TEXT) return NumberCheck::Bad;
+  for (char c : text) {
+    const bool ok = (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'E' || c == 'e';
+    if (!ok) return NumberCheck::Bad;
+  }
+  std::string_view digits = text;
+  if (digits.front() == '+') {
+    digits.remove_prefix(1);
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+      value = 0.0;
+      return NumberCheck::Good;
+    }
+  }
+  value = 0.0;
+  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (result.ec == std::errc::result_out_of_range) return NumberCheck::Bad;
+  if (result.ec != std::errc()) value = 0.0;
+  return NumberCheck::Good;
+}
+
+// A whole number converted as strtol reads it (sign, then digits, stopping at the first other
+// character). Values outside the 32-bit range are bad.
+inline NumberCheck check_whole(std::string_view& text, std::int32_t& value) {
+  text = trim_blanks(text);
+  if (text.empty()) return NumberCheck::Blank;
+  if (text.size() > MAX_NUMBER_TEXT) return NumberCheck::Bad;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || c == '+' || c == '-')) return NumberCheck::Bad;
+  }
+  size_t i = 0;
+  bool negative = false;
+  if (text[0] == '+' || text[0] == '-') {
+    negative = text[0] == '-';
+    i = 1;
+  }
+  std::int64_t magnitude = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > 2147483648LL) return NumberCheck::Bad;
+  }
+  const std::int64_t signed_value = negative ? -magnitude : magnitude;
+  if (signed_value > INT32_MAX) return NumberCheck::Bad;
+  value = static_cast<std::int32_t>(signed_value);
+  return NumberCheck::Good;
+}
+
+// The leading whole number as atol reads it: optional blanks and sign, then digits; 0 when no
+// digit comes first. Saturates instead of overflowing.
+inline std::int64_t leading_whole(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::int64_t magnitude = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (magnitude < (INT64_C(1) << 40)) magnitude = magnitude * 10 + (text[i] - '0');
+  }
+  return negative ? -magnitude : magnitude;
+}
+
+}  // namespace kolm

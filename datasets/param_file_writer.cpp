@@ -1,0 +1,86 @@
+#include <cstdio>
+
+#include "datasets/param_file.h"
+#include "datasets/report.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
+
+namespace kolm {
+namespace {
+
+const char* delimiter_word(int delimiter) {
+  if (delimiter == ',') return "COMMA";
+  if (delimiter == ';') return "SEMICOLON";
+  return "SPACE";
+}
+
+void write_variable(std::FILE* out, const DataSet& set, size_t i, const Settings& settings) {
+  const Variable& v = set.vars[i];
+  const std::string tag = format_text("VARIABLE%d", static_cast<int>(i) + 1);
+  std::fprintf(out, "%-11s  \"%s\"  \"%s\"  ", tag.c_str(), v.long_name.c_str(), v.short_name.c_str());
+  const bool weighted = v.weight >= 0 && v.weight < static_cast<int>(set.vars.size());
+  if (v.is_numeric()) {
+    std::fprintf(out, "%s\n", v.kind == QUANTITATIVE ? "QUANTITATIVE" : "COUNT");
+    if (v.n_classes != settings.default_n_classes) std::fprintf(out, "CLASSES     %d\n", v.n_classes);
+    if (v.threshold_type != settings.default_threshold_type) {
+      std::fputs("THRESHOLDS    ", out);
+      if (v.threshold_type == THRESHOLD_WIDTH) {
+        std::fputs("EQUAL_WIDTH\n", out);
+      } else if (v.threshold_type == THRESHOLD_FREQUENCY) {
+        std::fputs("EQUAL_FREQUENCY\n", out);
+      } else {
+        for (int c = 0; c < v.n_classes && c < static_cast<int>(v.thresholds.size()); ++c) {
+          std::fprintf(out, "%f ", v.thresholds[static_cast<size_t>(c)]);
+        }
+        std::fputc('\n', out);
+      }
+    }
+    if (v.kind == QUANTITATIVE && weighted) {
+      std::fprintf(out, "WEIGHT       \"%s\"\n", set.vars[static_cast<size_t>(v.weight)].short_name.c_str());
+    }
+  } else if (v.kind == CATEGORIAL) {
+    std::fprintf(out, "CATEGORIAL %d\n", v.n_classes);
+    for (size_t c = 0; c < v.category_codes.size(); ++c) {
+      std::fprintf(out, "VAL           %s   \"%s\"\n", v.category_codes[c].c_str(),
+                   v.category_labels[c].c_str());
+    }
+    if (weighted) {
+      std::fprintf(out, "WEIGHT       \"%s\"\n", set.vars[static_cast<size_t>(v.weight)].short_name.c_str());
+    }
+  } else {
+    std::fputs("ID\n", out);
+  }
+  std::fputs("#\n", out);
+}
+
+}  // namespace
+
+bool write_parameter_file(const DataSet& data_set, const std::string& path, int delimiter) {
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) {
+    set_message(format_message(message(62), path.c_str()));
+    report_failure(STATUS_FAIL);
+    return false;
+  }
+  const Settings& settings = shell().settings;
+  if (!data_set.header_text.empty()) std::fprintf(out, "%s\n", data_set.header_text.c_str());
+  if (data_set.headings) std::fputs("HEADINGS  YES\n", out);
+  // The reader takes 1..999999 units; outside that range the line is left out and the whole data
+  // file is read, so that every written description can be read back.
+  if (data_set.n_units >= 1 && data_set.n_units <= 999999) {
+    std::fprintf(out, "N_UNITS       %d\n", static_cast<int>(data_set.n_units));
+  }
+  std::fprintf(out, "MISSING_VALUE %d\n", static_cast<int>(data_set.missing_code));
+  std::fprintf(out, "%-11s  %s\n", "FIELD_DELIMITER", delimiter_word(delimiter));
+  std::fputs("#\n", out);
+  for (size_t i = 0; i < data_set.vars.size(); ++i) write_variable(out, data_set, i, settings);
+  const bool ok = std::ferror(out) == 0;
+  if (std::fclose(out) != 0 || !ok) {
+    set_message(format_message(message(62), path.c_str()));
+    report_failure(STATUS_FAIL);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kolm

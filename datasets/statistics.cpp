@@ -1,0 +1,226 @@
+#include "datasets/statistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "datasets/cache_format.h"
+#include "datasets/data_reader.h"
+#include "datasets/report.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
+
+namespace kolm {
+namespace {
+
+bool fail(const std::string& text) {
+  set_message(text);
+  report_failure(STATUS_FAIL);
+  return false;
+}
+
+bool valid_value(double value) {
+  const Settings& s = shell().settings;
+  return value != s.missing_value_code && value != s.invalid_value_code &&
+         value != static_cast<double>(s.missing_value_int) && value != static_cast<double>(s.invalid_value_int);
+}
+
+// Whether a record takes part in a pass; counts those that do when a condition is in force.
+bool record_counts(const unsigned char* record, bool use_condition) {
+  DataSetsState& state = data_sets();
+  if (!use_condition || !state.condition_active || !state.evaluate_condition) return true;
+  if (state.evaluate_condition(record) != 1) return false;
+  ++state.n_selected_units;
+  return true;
+}
+
+double weight_in(const DataSet& set, const unsigned char* record, const Variable& v) {
+  return record_value(set, record, v.weight);
+}
+
+}  // namespace
+
+int compute_statistics(DataSet& set, bool second_set) {
+  bool any = false;
+  for (Variable& v : set.vars) {
+    if (!v.needs_classes || !v.is_numeric()) continue;
+    any = true;
+    (second_set ? v.filtered_min : v.min) = NO_MIN;
+    (second_set ? v.filtered_max : v.max) = NO_MAX;
+    v.sum = v.mean = v.stdev = v.total_weight = 0;
+    v.n_valid = v.n_invalid = v.n_missing = 0;
+  }
+  if (!any) return 0;
+  const std::string path = cache_path(set);
+  CacheReader reader;
+  if (!reader.open(path, set.record_size)) { fail(format_message(message(534), path.c_str())); return 0; }
+  const Settings& s = shell().settings;
+  if (second_set) data_sets().n_selected_units = 0;
+  for (std::int32_t r = 0; r < set.n_units; ++r) {
+    const unsigned char* record = reader.next();
+    if (record == nullptr) { fail(format_message(message(534), path.c_str())); return 0; }
+    if (!record_counts(record, second_set)) continue;
+    for (size_t i = 0; i < set.vars.size(); ++i) {
+      Variable& v = set.vars[i];
+      if (!v.needs_classes || !v.is_numeric()) continue;
+      const double x = record_value(set, record, static_cast<int>(i));
+      const bool is_missing = v.kind == QUANTITATIVE ? x == s.missing_value_code : x == s.missing_value_int;
+      const bool is_invalid = v.kind == QUANTITATIVE ? x == s.invalid_value_code : x == s.invalid_value_int;
+      if (is_missing) { ++v.n_missing; continue; }
+      if (is_invalid) { ++v.n_invalid; continue; }
+      ++v.n_valid;
+      double& lo = second_set ? v.filtered_min : v.min;
+      double& hi = second_set ? v.filtered_max : v.max;
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+      if (v.weight < 0) {
+        v.sum += x;
+        v.stdev += x * x;
+        continue;
+      }
+      const double w = weight_in(set, record, v);
+      if (!valid_value(w)) continue;
+      v.total_weight += w;
+      v.sum += x;
+      v.mean += w * x;
+      v.stdev += w * x * x;
+    }
+  }
+  for (Variable& v : set.vars) {
+    if (v.needs_classes && v.is_numeric()) complete_moments(v, v.weight >= 0);
+  }
+  return 1;
+}
+
+int class_of(const Variable& v, const std::vector<double>& bounds, double value) {
+  // Bounds 1..n-1 ascend; the class is the number of them at or below the value.
+  const int n = std::min(v.n_classes, static_cast<int>(bounds.size()));
+  if (n <= 1) return 0;
+  const auto first = bounds.begin() + 1;
+  const auto last = bounds.begin() + n;
+  return static_cast<int>(std::upper_bound(first, last, value) - first);
+}
+
+bool apply_thresholds(Variable& v, const std::vector<double>* typed, int typed_classes) {
+  std::vector<double> t;
+  if (typed != nullptr) {
+    t = *typed;
+  } else {
+    const size_t n = std::min(static_cast<size_t>(std::max(v.n_classes, 0)), v.thresholds.size());
+    t.assign(v.thresholds.begin(), v.thresholds.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  const int n = static_cast<int>(t.size());
+  if (n == 0) return fail(message(291));
+  const double eps = std::pow(10.0, -v.decimals);
+  if (v.min < t[0] && t[0] < v.min + eps) t[0] -= eps;
+  int f = 0;
+  while (f < n && t[static_cast<size_t>(f)] < v.min) ++f;
+  if (f == n) return fail(message(291));
+  int l = n - 1;
+  while (l >= f && !(t[static_cast<size_t>(l)] < v.max)) --l;
+  if (l < f) return fail(message(291));
+  const bool opens_at_min = t[static_cast<size_t>(f)] == v.min;
+  const int c = opens_at_min ? l - f + 1 : l - f + 2;
+  if (typed != nullptr && c != typed_classes) {
+    set_message(message(290));
+    report_failure(STATUS_FAIL);
+  }
+  if (c != v.n_classes || v.thresholds.size() < static_cast<size_t>(c) + 1) {
+    v.n_classes = c;
+    if (!alloc_class_arrays(v)) return fail(message(88));
+  }
+  v.thresholds[0] = v.min;
+  if (opens_at_min) ++f;
+  for (int i = 1; i < c; ++i) v.thresholds[static_cast<size_t>(i)] = t[static_cast<size_t>(f + i - 1)];
+  v.classes_changed = false;
+  return true;
+}
+
+int compute_distributions(DataSet& set, const std::string& cache, bool second_set) {
+  DataSetsState& state = data_sets();
+  const bool filtering = state.condition_active && !second_set;
+  for (Variable& v : set.vars) {
+    if (!v.needs_classes) continue;
+    std::fill(v.class_counts.begin(), v.class_counts.end(), 0);
+    std::fill(v.class_weights.begin(), v.class_weights.end(), 0.0);
+    if (v.is_numeric()) {
+      std::fill(v.class_means.begin(), v.class_means.end(), 0.0);
+      v.total_weight = v.mean = v.stdev = v.sum = 0;
+      if (filtering) {
+        v.filtered_min = NO_MIN;
+        v.filtered_max = NO_MAX;
+      }
+    }
+    v.n_missing = v.n_invalid = v.n_valid = 0;
+  }
+  CacheReader reader;
+  if (!reader.open(cache, set.record_size)) { fail(format_message(message(61), cache.c_str())); return 0; }
+  const Settings& s = shell().settings;
+  state.n_selected_units = 0;
+  for (std::int32_t r = 0; r < set.n_units; ++r) {
+    const unsigned char* record = reader.next();
+    if (record == nullptr) { fail(format_message(message(280), cache.c_str())); return 0; }
+    if (!record_counts(record, true)) continue;
+    for (size_t i = 0; i < set.vars.size(); ++i) {
+      Variable& v = set.vars[i];
+      if (!v.needs_classes || v.kind == ID) continue;
+      const double x = record_value(set, record, static_cast<int>(i));
+      const bool is_missing = v.kind == QUANTITATIVE ? x == s.missing_value_code : x == s.missing_value_int;
+      const bool is_invalid = v.kind == QUANTITATIVE ? x == s.invalid_value_code : x == s.invalid_value_int;
+      if (is_missing) { ++v.n_missing; continue; }
+      if (is_invalid) { ++v.n_invalid; continue; }
+      ++v.n_valid;
+      const bool weighted = v.weight >= 0;
+      const double w = weighted ? weight_in(set, record, v) : 0.0;
+      const bool weight_ok = weighted && valid_value(w);
+      if (v.kind == CATEGORIAL) {
+        const auto c = static_cast<size_t>(x);
+        if (x < 0 || c >= v.class_counts.size()) continue;  // a damaged cache value
+        ++v.class_counts[c];
+        if (weight_ok) v.class_weights[c] += w;
+        continue;
+      }
+      if (filtering) {
+        v.filtered_min = std::min(v.filtered_min, x);
+        v.filtered_max = std::max(v.filtered_max, x);
+      }
+      v.sum += x;
+      const bool own_bounds = v.threshold_type == THRESHOLD_EXPLICIT || !second_set;
+      const auto c = static_cast<size_t>(class_of(v, own_bounds ? v.thresholds : v.filtered_thresholds, x));
+      if (c >= v.class_counts.size()) continue;
+      ++v.class_counts[c];
+      if (!weighted) {
+        v.class_means[c] += x;
+        v.stdev += x * x;
+      } else if (weight_ok) {
+        v.class_weights[c] += w;
+        v.class_means[c] += w * x;
+        v.stdev += w * x * x;
+      }
+    }
+  }
+  for (Variable& v : set.vars) {
+    if (!v.needs_classes) continue;
+    const bool weighted = v.weight >= 0;
+    if (v.kind == CATEGORIAL && weighted) {
+      v.total_weight = 0;
+      for (double w : v.class_weights) v.total_weight += w;
+    }
+    if (!v.is_numeric()) continue;
+    v.mean = 0;
+    if (weighted) v.total_weight = 0;
+    for (size_t c = 0; c < v.class_means.size() && c < static_cast<size_t>(v.n_classes); ++c) {
+      v.mean += v.class_means[c];
+      if (weighted) {
+        v.total_weight += v.class_weights[c];
+        if (v.class_weights[c] != 0) v.class_means[c] /= v.class_weights[c];
+      } else if (v.class_counts[c] != 0) {
+        v.class_means[c] /= v.class_counts[c];
+      }
+    }
+    complete_moments(v, weighted);
+  }
+  return 1;
+}
+
+}  // namespace kolm

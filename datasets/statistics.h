@@ -1,0 +1,33 @@
+#pragma once
+// Statistics recomputed from the column cache, the classes of numeric variables and the counting
+// of units per class. Each pass reads the cache once, one record at a time.
+
+#include <string>
+#include <vector>
+
+#include "datasets/data_set.h"
+
+namespace kolm {
+
+constexpr int MAX_FINE_BINS = 5000;  // histogram bins of the equal-frequency bounds
+
+// Recomputes min, max, mean, stdev and the counts of the marked numeric variables. Returns 1,
+// or 0 when no variable is marked or on failure (reported).
+int compute_statistics(DataSet& data_set, bool second_set);
+
+// Forms the classes of the marked numeric variables. Returns 0, or -1 on failure (reported).
+int compute_classes(DataSet& data_set, bool skip_explicit, bool second_set);
+
+// Counts the units per class of the marked variables. Returns 1, or 0 on failure (reported).
+int compute_distributions(DataSet& data_set, const std::string& cache, bool second_set);
+
+// Free thresholds: turns the bounds in typed (or, when typed is null, the variable's first
+// n_classes thresholds) into classes between min and max. typed_classes is the number of
+// classes the user asked for (checked only for typed bounds). True on success; on failure the
+// message has been reported.
+bool apply_thresholds(Variable& variable, const std::vector<double>* typed, int typed_classes);
+
+// The class of a value: the largest i in 1..n_classes-1 with value >= bounds[i], else 0.
+int class_of(const Variable& variable, const std::vector<double>& bounds, double value);
+
+}  // namespace kolm

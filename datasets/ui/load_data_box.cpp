@@ -1,0 +1,196 @@
+#include "datasets/ui/load_data_box.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "datasets/data_set.h"
+#include "datasets/load_data_set.h"
+#include "platform/dialog.h"
+#include "platform/ui_port.h"
+#include "shell/errors.h"
+#include "shell/fields.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
+#include "shell/text_editor.h"
+
+namespace kolm {
+namespace {
+
+using namespace load_data_box;
+
+// What the dialog keeps between its events: the faulty description's first line and its box.
+struct LoadBoxState {
+  int first_error_line = 0;
+  std::string param_path;
+  std::shared_ptr<Dialog> error_box;
+};
+
+bool readable(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+bool choose(int title, std::vector<FileFilter> filters, std::string& path) {
+  FileChooserRequest request;
+  request.title = message(title);
+  request.initial_dir = shell().working_dir;
+  request.filters = std::move(filters);
+  std::vector<std::string> paths;
+  if (!ui().choose_file(request, paths) || paths.empty()) return false;
+  path = paths.front();
+  return true;
+}
+
+void choose_data_file(Dialog& dialog) {
+  std::string path;
+  if (!choose(98, {{"CSV files (Comma-separated values)", "*.csv"}, {"Data Files (*.DAT)", "*.dat"},
+                   {"All Files (*.*)", "*.*"}},
+              path)) {
+    return;
+  }
+  dialog.set_text(DATA_PATH, path);
+  // A description next to the data, named like it with "TXT", is proposed with the name.
+  if (path.size() < 3) return;
+  const std::string param = path.substr(0, path.size() - 3) + "TXT";
+  if (!std::filesystem::exists(param)) return;
+  dialog.set_text(PARAM_PATH, param);
+  dialog.set_text(NAME, std::filesystem::path(path).stem().string());
+}
+
+void show_entry_file(Dialog& dialog, int edit) {
+  const std::string path = dialog.text(edit);
+  if (path.empty()) return;
+  if (!readable(path)) {
+    set_message(format_message(message(61), path.c_str()));
+    report_error(STATUS_FAIL);
+    return;
+  }
+  open_text_file(path, 1, 0, 0);
+}
+
+void look_for_tabs(Dialog& dialog) {
+  const std::string path = dialog.text(DATA_PATH);
+  if (path.empty()) {
+    set_message(format_text("Data file: %s", message(67)));
+    report_error(STATUS_FAIL);
+    return;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    set_message(format_message(message(61), path.c_str()));
+    report_error(STATUS_FAIL);
+    return;
+  }
+  std::string line;
+  read_text_line(file, line);
+  std::fclose(file);
+  if (line.find('\t') == std::string::npos) return;
+  set_message("Il primo record contiene delle tabulazioni.\n"
+              "Il file va probabilmente trattato con 'File->TXT da EXCEL'\nper convertirlo in un formato accettabile.");
+  report_error(STATUS_FAIL);
+}
+
+void open_error_box(Dialog& owner, LoadBoxState& state) {
+  state.error_box = open_modeless_dialog("MyDialogBox", [&state](Dialog& box, const DialogEvent& event) {
+    if (event.kind == DialogEventKind::Init) {
+      box.set_title(format_message(message(120), message(828)));
+      box.set_text(ERROR_TEXT, shell().message_buffer);
+      box.set_text(ERROR_FILE, format_message(message(136), state.param_path.c_str()));
+      for (int id : {ERROR_TEXT, ERROR_FILE, OPEN_AT_ERROR, CLOSE_BOX}) box.set_style(id, STYLE_PLAIN);
+      return true;
+    }
+    if (event.kind == DialogEventKind::Close) return false;
+    if (event.notify != Notify::Clicked) return false;
+    if (event.id == OPEN_AT_ERROR) {
+      open_text_file(state.param_path, state.first_error_line, 0, 0);
+      return true;
+    }
+    if (event.id == CLOSE_BOX) {
+      box.end(0);
+      return true;
+    }
+    return false;
+  });
+  (void)owner;
+}
+
+void load(Dialog& dialog, LoadBoxState& state) {
+  DataSet* set = current_data_set();
+  if (set == nullptr) return;
+  state.error_box.reset();  // an earlier box belongs to a description that may have changed
+  const LoadRequest request{dialog.text(DATA_PATH), dialog.text(PARAM_PATH), dialog.text(NAME)};
+  dialog.show(READING_LABEL, true);
+  ui().set_wait_cursor(true);
+  const LoadResult result = load_data_set(*set, request);
+  ui().set_wait_cursor(false);
+  dialog.show(READING_LABEL, false);
+  if (result.outcome == LoadOutcome::DescriptionFaulty) {
+    state.first_error_line = result.first_error_line;
+    state.param_path = set->param_path;
+    ui().beep();
+    open_error_box(dialog, state);
+    return;
+  }
+  if (result.outcome != LoadOutcome::Loaded) return;
+  if (result.data_errors > 0) offer_error_listing(*set);
+  set->saved = true;
+  dialog.end(DIALOG_OK);
+}
+
+void init(Dialog& dialog) {
+  set_dialog_owner(&dialog);
+  dialog.set_title(message(119));
+  for (int id : {DATA_LABEL, PARAM_LABEL, NAME_LABEL}) dialog.set_style(id, STYLE_LABEL);
+  dialog.set_style(READING_LABEL, STYLE_LABEL_RED);
+  for (int id : {DATA_PATH, CHOOSE_DATA, SHOW_DATA, PARAM_PATH, CHOOSE_PARAM, SHOW_PARAM, LOOK_FOR_TABS, NAME,
+                 HELP_BUTTON, SHOW_ANY_FILE, OK_BUTTON, CANCEL_BUTTON}) {
+    dialog.set_style(id, STYLE_PLAIN);
+  }
+  dialog.show(READING_LABEL, false);
+  dialog.set_help_topic(HELP_TOPIC);
+  dialog.set_focus(SHOW_ANY_FILE);
+}
+
+bool command(Dialog& dialog, int id, LoadBoxState& state) {
+  std::string path;
+  switch (id) {
+    case CHOOSE_DATA: choose_data_file(dialog); return true;
+    case CHOOSE_PARAM:
+      if (choose(99, {{"Documentation Files (*.TXT)", "*.txt"}, {"All Files (*.*)", "*.*"}}, path)) {
+        dialog.set_text(PARAM_PATH, path);
+      }
+      return true;
+    case SHOW_ANY_FILE:
+      if (choose(142, {{"Data Files (*.TXT)", "*.txt"}, {"All Files (*.*)", "*.*"}}, path)) open_text_file(path, 1, 0, 0);
+      return true;
+    case SHOW_DATA: show_entry_file(dialog, DATA_PATH); return true;
+    case SHOW_PARAM: show_entry_file(dialog, PARAM_PATH); return true;
+    case LOOK_FOR_TABS: look_for_tabs(dialog); return true;
+    case OK_BUTTON: load(dialog, state); return true;
+    case CANCEL_BUTTON: dialog.end(DIALOG_CANCEL); return true;
+    case HELP_BUTTON: ui().show_help(shell().help_path, HELP_TOPIC); return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+int run_load_data_box() {
+  LoadBoxState state;
+  const int result = run_modal_dialog("LoadDataBox", [&state](Dialog& dialog, const DialogEvent& event) {
+    if (event.kind == DialogEventKind::Init) {
+      init(dialog);
+      return true;
+    }
+    if (event.kind != DialogEventKind::Command || event.notify != Notify::Clicked) return false;
+    return command(dialog, event.id, state);
+  });
+  state.error_box.reset();
+  set_dialog_owner(nullptr);
+  return result;
+}
+
+}  // namespace kolm

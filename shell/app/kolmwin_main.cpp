@@ -1,0 +1,48 @@
+// The main program: start-up in its fixed order, the main window, the event loop and the end of
+// the run. The exit code is 0 whatever happens; what went wrong has been shown to the user.
+
+#include <QApplication>
+#include <cstdio>
+#include <exception>
+
+#include "platform/dialog.h"
+#include "platform/qt/qt_ui.h"
+#include "shell/help_topics.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
+#include "shell/string_table.h"
+#include "shell/ui/main_window.h"
+
+namespace {
+
+void install_dialog_hooks() {
+  kolm::set_dialog_text_resolver([](int n) { return std::string(kolm::message(n)); });
+  kolm::set_control_topic_resolver(kolm::topic_for_control);
+  kolm::set_help_path_provider([] { return kolm::shell().help_path; });
+}
+
+// Runs the window until it is closed.
+void run_main_window(QApplication& app) {
+  kolm::MainWindow window;
+  if (kolm::prepare_main_window(window)) app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  kolm::QtUi qt_ui;
+  kolm::set_ui(&qt_ui);
+  install_dialog_hooks();
+  if (kolm::start_engine(argc > 0 ? argv[0] : "") == kolm::STATUS_OK) {
+    try {
+      run_main_window(app);
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "kolmwin: %s\n", failure.what());
+    }
+  }
+  // Also after a failed or abandoned start-up: the log and the table may be open.
+  kolm::finish_engine();
+  kolm::set_ui(nullptr);
+  return 0;
+}

@@ -1,0 +1,61 @@
+#include "shell/file_names.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/byte_io.h"
+#include "platform/paths.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
+
+namespace kolm {
+namespace {
+constexpr int PCS_PATH_LIMIT = 4096;  // longest stored path, terminator included
+constexpr int MESSAGE_BAD_HEAD = 622;
+constexpr int MESSAGE_CANNOT_OPEN = 61;
+}  // namespace
+
+int unique_file_name(std::string& path, int n_digits, const std::string& extension) {
+  n_digits = std::clamp(n_digits, 1, MAX_NAME_DIGITS);
+  std::string name = path;
+  if (n_digits == 2) name += '-';
+  const size_t digits_at = name.size();
+  name.append(static_cast<size_t>(n_digits), '0');
+  name += '.';
+  name += extension.substr(0, 3);
+  long limit = 1;
+  for (int i = 0; i < n_digits; ++i) limit *= 10;
+  long number = 0;
+  while (file_exists(name) && number < limit - 1) {
+    ++number;
+    const std::string digits = format_text("%0*ld", n_digits, number);
+    name.replace(digits_at, static_cast<size_t>(n_digits), digits);
+  }
+  path = name;
+  return static_cast<int>(number);
+}
+
+int read_pcs_path(std::FILE* file, const std::string& file_name, std::string& path_out,
+                  std::string& error_text) {
+  ByteReader reader(file);
+  const int length = reader.u16();
+  std::vector<char> text;
+  bool good = reader.ok() && length > 0 && length <= PCS_PATH_LIMIT;
+  if (good) {
+    text.resize(static_cast<size_t>(length));
+    good = reader.bytes(text.data(), text.size()) && text.back() == '\0';
+  }
+  if (!good) {
+    error_text += format_message(message(MESSAGE_BAD_HEAD), file_name.c_str());
+    return MESSAGE_BAD_HEAD;
+  }
+  const std::string path(text.data());
+  if (!open_file(path, "rb")) {
+    error_text += format_message(message(MESSAGE_CANNOT_OPEN), path.c_str());
+    return MESSAGE_CANNOT_OPEN;
+  }
+  path_out = path;
+  return STATUS_OK;
+}
+
+}  // namespace kolm

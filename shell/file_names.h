@@ -1,0 +1,27 @@
+#pragma once
+// Numbered names for reports and result files, and the paths stored at the head of the
+// clustering input file.
+
+#include <cstdio>
+#include <string>
+
+#include "shell/status.h"
+
+namespace kolm {
+
+constexpr int MAX_NAME_DIGITS = 8;
+
+// Turns path into path + ("-" when n_digits is 2) + n_digits digits + "." + the first three
+// characters of extension, taking the first number from 0 whose file does not exist (the last
+// one tried when all exist). Returns the number used. n_digits is kept within 1..8.
+int unique_file_name(std::string& path, int n_digits, const std::string& extension);
+
+// Reads one path from file: a 16-bit little-endian length that counts the terminating zero, then
+// the path and its zero. On success the path goes to path_out and the result is STATUS_OK. When
+// the length or the path cannot be read, message 622 with file_name is appended to error_text
+// (result 622); when the path names a file that cannot be opened, message 61 with the path
+// (result 61).
+int read_pcs_path(std::FILE* file, const std::string& file_name, std::string& path_out,
+                  std::string& error_text);
+
+}  // namespace kolm

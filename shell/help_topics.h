@@ -1,0 +1,15 @@
+#pragma once
+// The control-to-topic map that F1 and right-click help use for dialog controls: pairs of
+// (control id, help topic) in the order the help system searches them; the first pair wins.
+
+#include <utility>
+#include <vector>
+
+namespace kolm {
+
+const std::vector<std::pair<int, int>>& control_topic_map();
+
+// The topic of the first pair with this control id; 0 when the control has none.
+int topic_for_control(int id);
+
+}  // namespace kolm

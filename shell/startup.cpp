@@ -1,0 +1,70 @@
+#include "shell/startup.h"
+
+#include <cstdio>
+
+#include "datasets/data_set.h"
+#include "platform/paths.h"
+#include "shell/configuration.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
+
+namespace kolm {
+
+std::string find_program_dir(const std::string& argv0) {
+  std::string dir = executable_dir();
+  if (dir.empty()) dir = folder_of(argv0);
+  return dir;
+}
+
+std::string make_scratch_dir() {
+  std::string temp;
+  if (!temporary_dir(temp)) return std::string();
+  const std::string dir = with_trailing_separator(temp) + "KOLMEN";
+  create_folder(dir);
+  return with_trailing_separator(dir);
+}
+
+void apply_startup_defaults() {
+  ShellState& sh = shell();
+  sh.settings.default_n_classes = 6;
+  sh.settings.default_threshold_type = THRESHOLD_EQUAL_INTERVALS;
+  sh.long_name_limit = 31;
+  sh.short_name_size = 13;
+}
+
+Status start_engine(const std::string& argv0) {
+  ShellState& sh = shell();
+  sh.program_dir = find_program_dir(argv0);
+  sh.scratch_dir = make_scratch_dir();
+  apply_startup_defaults();
+  const Status configured = read_configuration();
+  if (configured != STATUS_OK) return configured;
+  if (sh.reconfigure_needed) sh.settings.language = LANGUAGE_ENGLISH;
+  open_log(true);  // without a log the program still runs
+  const Status loaded = load_string_table();
+  if (loaded != STATUS_OK) return loaded;
+  reset_data_sets();
+  if (data_sets().open_data_sets.empty()) {
+    std::puts(message(88));
+    return STATUS_NO_MEMORY;
+  }
+  return STATUS_OK;
+}
+
+std::string log_status_line() {
+  if (log_is_open()) return format_text("LOG file: <%s>.", log_path().c_str());
+  return "No LOG file will be written.";
+}
+
+void finish_engine() {
+  ShellState& sh = shell();
+  if (sh.cleanup_done) return;
+  store_working_dir();  // a failure here costs only the remembered folder
+  close_log();
+  sh.cleanup_done = true;
+  reset_data_sets();
+  free_string_table();
+}
+
+}  // namespace kolm

@@ -1,0 +1,83 @@
+#pragma once
+// The main window: the menu bar built from the language's menu resource, the status bar that
+// shows each menu item's message, the output pane, and the dispatch of every menu command.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "platform/dialog.h"
+
+class QLabel;
+
+namespace kolm {
+
+class PaneWidget;
+class ResourceMenu;
+
+constexpr int STATUS_BAR_ID = 1000;
+
+class MainWindow : public QMainWindow {
+ public:
+  MainWindow();
+  ~MainWindow() override;
+
+  // Replaces the menu bar with the menu resource of the language; false when it cannot be read.
+  bool load_menu(int language);
+  ResourceMenu& menu() { return *menu_; }
+  // Greys or enables the items that need an open data set.
+  void set_data_menu_state(bool greyed);
+
+  // Serves a command id as the menu would; notify is the notification code of internal commands.
+  void command(int id, int notify = 0);
+  // The same from any thread: the call waits until the GUI thread has served it.
+  void send_command(int id, int notify);
+  // Where later features plug in their commands; replaces any handler held for the id.
+  void register_command(int id, std::function<void()> handler);
+
+  QString status_text() const;
+  void set_progress_dialog(std::shared_ptr<Dialog> dialog) { progress_dialog_ = std::move(dialog); }
+  const std::shared_ptr<Dialog>& progress_dialog() const { return progress_dialog_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void install_commands();
+  void show_select_text(int value);
+
+  PaneWidget* pane_ = nullptr;
+  QLabel* status_ = nullptr;
+  std::unique_ptr<ResourceMenu> menu_;
+  std::map<int, std::function<void()>> commands_;
+  std::shared_ptr<Dialog> progress_dialog_;
+};
+
+// Start-up from the window on: its menu, the forced settings dialog when the settings file needs
+// it (false when the user cancels it: the program ends), title, greyed items, the window shown
+// and the pane's first line saying where the log is.
+bool prepare_main_window(MainWindow& window);
+
+// The main window while it exists (null before and after), for the dialogs that change it.
+MainWindow* main_window();
+
+// Commands served by the shell itself (main_window_commands.cpp).
+void command_working_dir();
+void command_edit_text_file();
+void command_new_text_file();
+void command_view_log();
+void command_settings();
+void command_display_planes();
+void command_help();
+
+// The settings dialog "ConfigBox" (config_box.cpp): 1 when confirmed and applied, 0 otherwise.
+int settings_dialog();
+// The about box "AboutBox" (about_box.cpp).
+void about_box();
+
+}  // namespace kolm

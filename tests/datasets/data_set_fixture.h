@@ -1,0 +1,57 @@
+#pragma once
+// Common ground of the data-set tests: a scratch folder, the scripted Ui, the English message
+// table from the program folder, default settings and an empty list of data sets.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "datasets/data_set.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
+#include "support/scripted_ui.h"
+#include "support/temp_dir.h"
+
+namespace kolm::test {
+
+class DataSetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_shell();
+    shell().program_dir = std::string(KOLM_BIN_DIR) + "/";
+    ASSERT_EQ(load_string_table(), STATUS_OK);
+    shell().scratch_dir = scratch.dir();
+    reset_data_sets();
+  }
+  void TearDown() override {
+    reset_data_sets();
+    free_string_table();
+  }
+
+  // A fresh data set in a new slot, with its files named (paths inside the scratch folder).
+  DataSet& new_set(const std::string& name, const std::string& param_text, const std::string& data_text,
+                   const std::string& data_name = "data.txt") {
+    EXPECT_TRUE(new_data_set_slot());
+    DataSet& set = *current_data_set();
+    set.name = name;
+    files.write(name + ".par", param_text);
+    files.write(name + "-" + data_name, data_text);
+    set.param_path = files.file(name + ".par");
+    set.data_path = files.file(name + "-" + data_name);
+    return set;
+  }
+
+  std::string listing() const { return scratch.read("errors"); }
+
+  static std::string fixture(const std::string& name) {
+    return std::string(KOLM_FIXTURES) + "/datasets/" + name;
+  }
+
+  TempDir scratch;
+  TempDir files;
+  ScopedScriptedUi ui;
+};
+
+}  // namespace kolm::test

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "data_set_fixture.h"
+#include "datasets/ui/load_data_box.h"
+#include "platform/dialog.h"
+
+namespace kolm {
+namespace {
+
+using namespace load_data_box;
+using test::DataSetTest;
+
+class LoadDataBoxTest : public DataSetTest {
+ protected:
+  void SetUp() override {
+    DataSetTest::SetUp();
+    reset_dialog_host();
+    set_dialog_text_resolver([](int n) { return std::string(message(n)); });
+    ASSERT_TRUE(new_data_set_slot());
+    files.write("s.TXT", "FIELD_DELIMITER COMMA\nVARIABLE \"a\" COUNT\nVARIABLE \"b\" QUANTITATIVE\n");
+    files.write("s.csv", "1,2.5\n3,x\n");
+  }
+  void TearDown() override {
+    reset_dialog_host();
+    DataSetTest::TearDown();
+  }
+};
+
+TEST_F(LoadDataBoxTest, ResourcesHoldEveryControlTheProceduresUse) {
+  const std::pair<int, ControlKind> load_controls[] = {
+      {DATA_LABEL, ControlKind::Label},   {DATA_PATH, ControlKind::Edit},       {CHOOSE_DATA, ControlKind::Button},
+      {SHOW_DATA, ControlKind::Button},   {PARAM_LABEL, ControlKind::Label},    {PARAM_PATH, ControlKind::Edit},
+      {CHOOSE_PARAM, ControlKind::Button}, {SHOW_PARAM, ControlKind::Button},   {LOOK_FOR_TABS, ControlKind::Button},
+      {NAME_LABEL, ControlKind::Label},   {NAME, ControlKind::Edit},            {HELP_BUTTON, ControlKind::Button},
+      {SHOW_ANY_FILE, ControlKind::Button}, {READING_LABEL, ControlKind::Label}, {OK_BUTTON, ControlKind::DefaultButton},
+      {CANCEL_BUTTON, ControlKind::Button}};
+  const std::pair<int, ControlKind> box_controls[] = {{ERROR_TEXT, ControlKind::EditBox},
+                                                      {ERROR_FILE, ControlKind::Label},
+                                                      {OPEN_AT_ERROR, ControlKind::DefaultButton},
+                                                      {CLOSE_BOX, ControlKind::Button}};
+  const auto check = [](const std::string& resource, const auto& expected) {
+    const std::vector<ControlInfo> controls = dialog_resource_controls(resource);
+    for (const auto& [id, kind] : expected) {
+      const auto it = std::find_if(controls.begin(), controls.end(), [id = id](const ControlInfo& c) { return c.id == id; });
+      ASSERT_NE(it, controls.end()) << resource << " " << id;
+      EXPECT_EQ(it->kind, kind) << resource << " " << id;
+    }
+  };
+  check("LoadDataBox", load_controls);
+  check("MyDialogBox", box_controls);
+}
+
+TEST_F(LoadDataBoxTest, ChoosingTheDataFileProposesItsDescriptionAndLoads) {
+  ui->file_answers.push_back({files.file("s.csv")});
+  ui->box_answers.push_back(ANSWER_NO);  // do not show the error listing
+  push_dialog_script([](Dialog& d) {
+    click(d, CHOOSE_DATA);
+    EXPECT_EQ(d.text(NAME), "s");
+    click(d, OK_BUTTON);
+  });
+  EXPECT_EQ(run_load_data_box(), DIALOG_OK);
+  const DataSet& set = *current_data_set();
+  EXPECT_EQ(set.name, "s");
+  EXPECT_EQ(set.param_path, files.file("s.TXT"));
+  EXPECT_EQ(set.n_units, 2);
+  EXPECT_TRUE(set.saved);
+  ASSERT_EQ(ui->boxes.size(), 1u);  // the faulty value "x"
+  EXPECT_EQ(ui->boxes[0].caption, message(213));
+  EXPECT_TRUE(ui->launches.empty());
+}
+
+TEST_F(LoadDataBoxTest, FaultyEntriesAndDescriptionsKeepTheDialogOpen) {
+  files.write("bad.TXT", "FIELD_DELIMITER COMMA\nVARIABLE \"a\" COUNT\nCLASSES 0\n");
+  bool still_open = false;
+  push_dialog_script([&](Dialog& d) {
+    click(d, OK_BUTTON);  // three empty entries, one box
+    type_text(d, DATA_PATH, files.file("s.csv"));
+    type_text(d, PARAM_PATH, files.file("bad.TXT"));
+    type_text(d, NAME, "bad");
+    click(d, OK_BUTTON);  // the description's error box opens beside the dialog
+    still_open = d.has_control(OK_BUTTON);
+    click(d, CANCEL_BUTTON);
+  });
+  EXPECT_EQ(run_load_data_box(), DIALOG_CANCEL);
+  EXPECT_TRUE(still_open);
+  ASSERT_EQ(ui->boxes.size(), 1u);
+  EXPECT_NE(ui->boxes[0].text.find(message(187)), std::string::npos);
+  EXPECT_EQ(ui->beeps, 2);  // the box's beep and the faulty description's
+  EXPECT_EQ(shell().message_buffer, format_message(message(87), 3, "0"));
+}
+
+}  // namespace
+}  // namespace kolm

@@ -1,0 +1,118 @@
+#include "platform/qt/qt_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include "platform/dialog.h"
+#include "platform/qt/folder_chooser.h"
+#include "platform/qt/help_window.h"
+#include "support/temp_dir.h"
+
+namespace kolm {
+namespace {
+
+TEST(QtUi, MessageBoxStylesGiveTheirButtonsAndAnswers) {
+  const struct {
+    unsigned style;
+    QMessageBox::StandardButton press;
+    QMessageBox::Icon icon;
+    int answer;
+  } cases[] = {
+      {BOX_YES_NO | BOX_ICON_WARNING, QMessageBox::No, QMessageBox::Warning, ANSWER_NO},
+      {BOX_YES_NO | BOX_ICON_QUESTION | BOX_FOREGROUND, QMessageBox::Yes, QMessageBox::Question, ANSWER_YES},
+      {BOX_OK_CANCEL | BOX_ICON_ERROR, QMessageBox::Cancel, QMessageBox::Critical, ANSWER_CANCEL},
+      {BOX_OK | BOX_ICON_INFO | BOX_NO_OWNER, QMessageBox::Ok, QMessageBox::Information, ANSWER_OK},
+  };
+  QtUi ui;
+  for (const auto& c : cases) {
+    QMessageBox::Icon seen_icon = QMessageBox::NoIcon;
+    std::string seen_text;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      seen_icon = box->icon();
+      seen_text = box->text().toStdString() + "|" + box->windowTitle().toStdString();
+      ASSERT_NE(box->button(c.press), nullptr);
+      box->button(c.press)->click();
+    });
+    EXPECT_EQ(ui.message_box("Text", "Caption", c.style), c.answer);
+    EXPECT_EQ(seen_icon, c.icon);
+    EXPECT_EQ(seen_text, "Text|Caption");
+  }
+}
+
+TEST(QtUi, FileFiltersMatchBothCases) {
+  EXPECT_EQ(qt_file_filter({"Text files   (*.TXT)", "*.txt"}), "Text files   (*.TXT) (*.txt *.TXT)");
+  EXPECT_EQ(qt_file_filter({"All Files (*.*)", "*.*"}), "All Files (*.*) (*.*)");
+  EXPECT_EQ(qt_file_filter({"Data", "*.dat;*.Csv"}), "Data (*.dat *.DAT *.Csv *.csv *.CSV)");
+}
+
+TEST(QtUi, FolderChooserConfirmsTheEditOrCancels) {
+  reset_dialog_host();
+  test::TempDir dir;
+  QtUi ui;
+  std::string shown;
+  push_dialog_script([&](Dialog& d) {
+    shown = d.text(FOLDER_EDIT);
+    EXPECT_EQ(d.resource_name(), "MyOpenFileBox");
+    type_text(d, FOLDER_EDIT, dir.file("typed"));
+    click(d, FOLDER_OK);
+  });
+  std::string folder = "unchanged";
+  EXPECT_TRUE(ui.choose_folder("Pick", dir.dir(), folder));
+  EXPECT_EQ(shown, dir.path().string());
+  EXPECT_EQ(folder, dir.file("typed"));
+
+  push_dialog_script([](Dialog& d) {
+    type_text(d, FOLDER_EDIT, "/somewhere");
+    click(d, FOLDER_CANCEL);
+  });
+  folder = "unchanged";
+  EXPECT_FALSE(ui.choose_folder("Pick", dir.dir(), folder));
+  EXPECT_EQ(folder, "unchanged");
+
+  push_dialog_script([](Dialog& d) {
+    type_text(d, FOLDER_EDIT, "");
+    click(d, FOLDER_OK);
+  });
+  EXPECT_FALSE(ui.choose_folder("Pick", dir.dir(), folder));  // nothing to confirm
+}
+
+TEST(QtUi, HelpWindowOpensThePageAtTheTopicAndIsReused) {
+  test::TempDir dir;
+  std::string page = "<html><body><p>start</p>";
+  for (int i = 0; i < 200; ++i) page += "<p>filler line " + std::to_string(i) + "</p>";
+  page += "<p><a id=\"t2000\">Topic 2000</a></p>";
+  for (int i = 0; i < 200; ++i) page += "<p>more " + std::to_string(i) + "</p>";
+  page += "</body></html>";
+  dir.write("KOLMENG.html", page);
+
+  QtUi ui;
+  ui.show_help(dir.file("KOLMENG.html"), 2000);
+  HelpWindow* window = ui.help_window();
+  ASSERT_NE(window, nullptr);
+  QApplication::processEvents();
+  QScrollBar* bar = window->browser()->verticalScrollBar();
+  EXPECT_GT(bar->value(), bar->maximum() / 4);
+  ui.show_help(dir.file("KOLMENG.html"), 0);
+  EXPECT_EQ(ui.help_window(), window);
+  EXPECT_EQ(bar->value(), 0);
+
+  ui.show_help(dir.file("missing.html"), 12);
+  EXPECT_NE(window->browser()->toPlainText().toStdString().find("cannot be opened"), std::string::npos);
+}
+
+TEST(QtUi, StartProgramReportsMissingPrograms) {
+  QtUi ui;
+  EXPECT_TRUE(ui.start_program({{"/bin/true"}, true, ""}));
+  EXPECT_FALSE(ui.start_program({{"/no/such/ventrik"}, false, ""}));
+}
+
+}  // namespace
+}  // namespace kolm

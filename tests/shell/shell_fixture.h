@@ -1,0 +1,47 @@
+#pragma once
+// Common ground for the shell's engine tests: default state, a scripted Ui, a program folder and
+// a scratch folder of their own, and the real message table when the build has made it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "datasets/data_set.h"
+#include "platform/paths.h"
+#include "shell/errors.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
+#include "support/scripted_ui.h"
+#include "support/temp_dir.h"
+
+namespace kolm::test {
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_output();
+    reset_shell();
+    reset_errors();
+    reset_data_sets();
+    shell().program_dir = std::string(KOLM_BIN_DIR) + "/";
+    load_string_table();  // message(N) is "" without it; the tests compare with message(N)
+    ui->boxes.clear();
+    shell().program_dir = program.dir();
+    shell().scratch_dir = scratch.dir();
+  }
+  void TearDown() override {
+    reset_output();
+    reset_data_sets();
+    free_string_table();
+    reset_shell();
+  }
+  // The editor the settings reader looks for in the program folder.
+  void make_editor() const { program.write(file_name_of(program_file_name("DIDOVIDA.EXE")), "#!/bin/sh\n"); }
+
+  ScopedScriptedUi ui;
+  TempDir program;
+  TempDir scratch;
+};
+
+}  // namespace kolm::test

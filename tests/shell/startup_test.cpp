@@ -1,0 +1,46 @@
+#include "shell/startup.h"
+
+#include <cstdlib>
+
+#include "shell/configuration.h"
+#include "shell_fixture.h"
+
+namespace kolm::test {
+namespace {
+
+class StartupTest : public ShellTest {};
+
+TEST_F(StartupTest, ScratchFolderLivesInTheTemporaryFolder) {
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old != nullptr ? old : "";
+  ::setenv("TMPDIR", scratch.path().c_str(), 1);
+  const std::string dir = make_scratch_dir();
+  if (old != nullptr) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+  EXPECT_EQ(dir, scratch.dir() + "KOLMEN/");
+  EXPECT_TRUE(is_directory(dir));
+}
+
+TEST_F(StartupTest, LogLineSaysWhereTheLogIs) {
+  EXPECT_EQ(log_status_line(), "No LOG file will be written.");
+  ASSERT_TRUE(open_log(true));
+  EXPECT_EQ(log_status_line(), "LOG file: <" + log_path() + ">.");
+}
+
+TEST_F(StartupTest, EndOfRunHappensOnce) {
+  const std::string here = current_dir();
+  shell().working_dir = "/work/folder/";
+  ASSERT_TRUE(open_log(true));
+  finish_engine();
+  EXPECT_TRUE(shell().cleanup_done);
+  EXPECT_FALSE(log_is_open());
+  EXPECT_FALSE(string_table_loaded());
+  EXPECT_EQ(scratch.read("kostore.ini"), "/work/folder/\n");
+
+  scratch.write("kostore.ini", "other\n");
+  finish_engine();
+  EXPECT_EQ(scratch.read("kostore.ini"), "other\n");
+  EXPECT_EQ(current_dir(), here);
+}
+
+}  // namespace
+}  // namespace kolm::test

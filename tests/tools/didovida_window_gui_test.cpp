@@ -1,0 +1,229 @@
+// The editor window: opening at a line, missing files, saving back the same bytes, unsaved changes,
+// finding text, the data view's table and the loading of large files in blocks.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTimer>
+#include <deque>
+#include <fstream>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "tools/didovida/data_table_model.h"
+#include "tools/didovida/editor_window.h"
+
+namespace didovida {
+namespace {
+
+const std::string kFixtures = std::string(KOLM_FIXTURES) + "/didovida/";
+
+class RecordingPrompts : public EditorPrompts {
+ public:
+  void warn(const QString& text) override { warnings.push_back(text); }
+  UnsavedAnswer ask_unsaved(const QString&) override {
+    ++unsaved_questions;
+    UnsavedAnswer a = unsaved_answers.empty() ? UnsavedAnswer::Cancel : unsaved_answers.front();
+    if (!unsaved_answers.empty()) unsaved_answers.pop_front();
+    return a;
+  }
+  QString ask_save_path(const QString&) override { return save_path; }
+  QString ask_open_path(const QString&) override { return {}; }
+
+  std::vector<QString> warnings;
+  std::deque<UnsavedAnswer> unsaved_answers;
+  int unsaved_questions = 0;
+  QString save_path;
+};
+
+std::string numbered_lines(int n) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += "line " + std::to_string(i) + "\n";
+  return text;
+}
+
+EditorArgs args_for(const std::string& path, int line, FileKind kind = FileKind::Text, int delimiter = ' ') {
+  EditorArgs a;
+  a.path = path;
+  a.line = line;
+  a.kind = kind;
+  a.delimiter = delimiter;
+  return a;
+}
+
+class DidovidaWindow : public ::testing::Test {
+ protected:
+  DidovidaWindow() : window(&prompts) {
+    window.resize(600, 400);
+    window.show();
+  }
+  RecordingPrompts prompts;
+  EditorWindow window;
+  kolm::test::TempDir dir;
+};
+
+TEST_F(DidovidaWindow, OpensAtAGivenLineOrAtTheEnd) {
+  dir.write("report.txt", numbered_lines(200));
+  QPlainTextEdit* view = window.text_view();
+  auto bottom_line = [&] {
+    return view->cursorForPosition(QPoint(0, view->viewport()->height() - 2)).blockNumber() + 1;
+  };
+  struct Case {
+    int line;
+    int cursor;
+    int top;  // first line in view; 0 when the end of the file limits it
+  };
+  // -17 shows the last 17 lines (the factorial reports' eigenvalue table); past either end clamps.
+  for (const Case c : {Case{1, 1, 1}, Case{50, 50, 50}, Case{-17, 184, 0}, Case{-1, 200, 0}, Case{999, 200, 0},
+                       Case{-500, 1, 1}}) {
+    SCOPED_TRACE(c.line);
+    ASSERT_TRUE(window.open(args_for(dir.file("report.txt"), c.line)));
+    EXPECT_EQ(window.line_count(), 200);
+    EXPECT_EQ(window.cursor_line(), c.cursor);
+    EXPECT_EQ(window.cursor_column(), 1);
+    EXPECT_EQ(window.status_text(), QStringLiteral("Line %1, Col 1").arg(c.cursor));
+    if (c.top > 0) {
+      EXPECT_EQ(window.first_visible_line(), c.top);
+    } else {
+      EXPECT_LE(window.first_visible_line(), c.cursor);
+      EXPECT_GE(bottom_line(), 200);
+    }
+  }
+  EXPECT_TRUE(prompts.warnings.empty());
+}
+
+TEST_F(DidovidaWindow, MissingFileOpensEmptyWithItsNameAndSaveCreatesIt) {
+  const std::string path = dir.file("new.txt");
+  EXPECT_FALSE(window.open(args_for(path, 1)));
+  ASSERT_EQ(prompts.warnings.size(), 1u);
+  EXPECT_TRUE(prompts.warnings[0].contains(QString::fromStdString(path)));
+  EXPECT_TRUE(window.text_view()->toPlainText().isEmpty());
+  EXPECT_EQ(window.path(), QString::fromStdString(path));
+  window.text_view()->insertPlainText("hello\n");
+  ASSERT_TRUE(window.save());
+  EXPECT_EQ(dir.read("new.txt"), "hello\n");
+}
+
+TEST_F(DidovidaWindow, SavingKeepsLineEndsEncodingAndUnchangedBytes) {
+  // Windows line ends, Latin-1 letters (not valid UTF-8) and a non-breaking space.
+  const std::string latin1 = "caff\xE8 1\r\nperch\xE9\xA0x\r\n";
+  const std::string utf8 = "citt\xC3\xA0\n\xE2\x82\xAC 5\n";
+  dir.write("latin.txt", latin1);
+  dir.write("utf8.txt", utf8);
+  for (const auto& [name, bytes] : {std::pair{"latin.txt", latin1}, std::pair{"utf8.txt", utf8}}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(window.open(args_for(dir.file(name), 1)));
+    window.text_view()->moveCursor(QTextCursor::End);
+    window.text_view()->insertPlainText("z");
+    window.text_view()->textCursor().deletePreviousChar();
+    ASSERT_TRUE(window.save());
+    EXPECT_EQ(dir.read(name), bytes);
+  }
+  // A character Latin-1 cannot hold turns the file into UTF-8 rather than being lost.
+  ASSERT_TRUE(window.open(args_for(dir.file("latin.txt"), 1)));
+  window.text_view()->insertPlainText(QString::fromUtf8("\xE2\x82\xAC"));
+  ASSERT_TRUE(window.save());
+  EXPECT_EQ(dir.read("latin.txt"), "\xE2\x82\xAC" "caff\xC3\xA8 1\r\nperch\xC3\xA9\xC2\xA0x\r\n");
+}
+
+TEST_F(DidovidaWindow, AsksBeforeLosingChanges) {
+  dir.write("a.txt", "one\n");
+  ASSERT_TRUE(window.open(args_for(dir.file("a.txt"), 1)));
+  EXPECT_TRUE(window.close());  // nothing changed: no question
+  EXPECT_EQ(prompts.unsaved_questions, 0);
+
+  window.show();
+  window.text_view()->insertPlainText("two ");
+  prompts.unsaved_answers = {UnsavedAnswer::Cancel, UnsavedAnswer::Save};
+  EXPECT_FALSE(window.close());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(dir.read("a.txt"), "one\n");
+  EXPECT_TRUE(window.close());
+  EXPECT_EQ(dir.read("a.txt"), "two one\n");
+  EXPECT_EQ(prompts.unsaved_questions, 2);
+
+  // An untitled document asks where to save; cancelling that keeps the window open.
+  window.show();
+  window.open(EditorArgs{});
+  window.text_view()->insertPlainText("draft");
+  prompts.unsaved_answers = {UnsavedAnswer::Save};
+  prompts.save_path.clear();
+  EXPECT_FALSE(window.close());
+  prompts.unsaved_answers = {UnsavedAnswer::Save};
+  prompts.save_path = QString::fromStdString(dir.file("draft.txt"));
+  EXPECT_TRUE(window.close());
+  EXPECT_EQ(dir.read("draft.txt"), "draft");
+}
+
+TEST_F(DidovidaWindow, FindWrapsAroundAndKeepsTheCursorWhenAbsent) {
+  dir.write("f.txt", "alpha\nbeta\ngamma BETA\n");
+  ASSERT_TRUE(window.open(args_for(dir.file("f.txt"), 3)));
+  ASSERT_TRUE(window.find_text("beta"));
+  EXPECT_EQ(window.cursor_line(), 3);  // the match after the cursor, ignoring case
+  ASSERT_TRUE(window.find_text("beta"));
+  EXPECT_EQ(window.cursor_line(), 2);  // wrapped to the top
+  EXPECT_EQ(window.text_view()->textCursor().selectedText(), QString("beta"));
+  EXPECT_FALSE(window.find_text("delta"));
+  EXPECT_EQ(window.cursor_line(), 2);
+}
+
+TEST_F(DidovidaWindow, DataViewShowsATableAndStaysEditableAsText) {
+  ASSERT_TRUE(window.open(args_for(kFixtures + "survey.bin.dat", 1, FileKind::DataView, ',')));
+  ASSERT_NE(window.table_view(), nullptr);
+  DataTableModel* model = window.table_model();
+  ASSERT_EQ(model->rowCount(), 4);
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QString("Respondent id"));
+  EXPECT_EQ(model->data(model->index(1, 2), Qt::ToolTipRole).toString(), QString("Centre"));
+  EXPECT_EQ(window.line_count(), 5);  // the text keeps the heading line
+
+  // Edits in the text show in the table when it is looked at again.
+  QTextCursor c(window.text_view()->document()->findBlockByNumber(1));
+  c.movePosition(QTextCursor::EndOfBlock);
+  c.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor, 7);
+  c.deleteChar();
+  c.insertText("S");
+  auto* tabs = qobject_cast<QTabWidget*>(window.centralWidget());
+  tabs->setCurrentWidget(window.text_view());
+  tabs->setCurrentWidget(window.table_view());
+  EXPECT_EQ(model->data(model->index(0, 2), Qt::ToolTipRole).toString(), QString("South and islands"));
+}
+
+TEST_F(DidovidaWindow, DataViewWithoutAUsableLegendFallsBackToText) {
+  dir.write("v.bin.dat", "1 2\n");
+  dir.write("v.bin.leg", "2\n\"A\" 1 0\n");
+  ASSERT_TRUE(window.open(args_for(dir.file("v.bin.dat"), 1, FileKind::DataView)));
+  EXPECT_EQ(window.table_view(), nullptr);
+  ASSERT_EQ(prompts.warnings.size(), 1u);
+  EXPECT_TRUE(prompts.warnings[0].contains("v.bin.leg"));
+  EXPECT_EQ(window.text_view()->toPlainText(), QString("1 2\n"));
+}
+
+TEST_F(DidovidaWindow, LargeFileLoadsInBlocksWhileTheWindowStaysResponsive) {
+  {
+    std::ofstream out(dir.file("big.txt"), std::ios::binary);
+    const std::string row = std::string(70, 'x') + "\n";
+    for (int i = 0; i < 60000; ++i) out << row;  // about 4 MB
+  }
+  ASSERT_TRUE(window.open(args_for(dir.file("big.txt"), -5)));
+  EXPECT_TRUE(window.is_loading());
+  EXPECT_FALSE(window.save());  // nothing is written from a half-loaded document
+
+  bool event_loop_ran_while_loading = false;
+  QTimer::singleShot(0, [&] { event_loop_ran_while_loading = window.is_loading(); });
+  QElapsedTimer clock;
+  clock.start();
+  while (window.is_loading() && clock.elapsed() < 60000) QCoreApplication::processEvents();
+  ASSERT_FALSE(window.is_loading());
+  EXPECT_TRUE(event_loop_ran_while_loading);
+  EXPECT_EQ(window.line_count(), 60000);
+  EXPECT_EQ(window.cursor_line(), 59996);
+  EXPECT_FALSE(window.isWindowModified());
+}
+
+}  // namespace
+}  // namespace didovida

@@ -1,0 +1,16 @@
+#pragma once
+// What every verb needs before it runs: the program and scratch folders, the settings that
+// change results (language, missing and invalid codes, default classes) and the message table.
+
+#include <string>
+
+namespace kolm::batch {
+
+// False (with the reason on standard error) when the message table cannot be loaded.
+bool prepare_engine(const std::string& argv0);
+
+// Reads the result-relevant keys of a settings file into shell().settings; unknown or bad lines
+// are left at their defaults. False when the file cannot be opened.
+bool read_batch_settings(const std::string& path);
+
+}  // namespace kolm::batch

@@ -1,0 +1,20 @@
+#pragma once
+// The Ui of the batch front: boxes are printed to standard error and answered "Yes" / OK; no
+// chooser, program or help window is ever opened.
+
+#include "platform/ui_port.h"
+
+namespace kolm::batch {
+
+class ConsoleUi : public Ui {
+ public:
+  int message_box(const std::string& text, const std::string& caption, unsigned style) override;
+  void beep() override {}
+  void set_wait_cursor(bool) override {}
+  bool choose_file(const FileChooserRequest&, std::vector<std::string>&) override { return false; }
+  bool choose_folder(const std::string&, const std::string&, std::string&) override { return false; }
+  bool start_program(const ProgramLaunch&) override { return false; }
+  void show_help(const std::string&, int) override {}
+};
+
+}  // namespace kolm::batch

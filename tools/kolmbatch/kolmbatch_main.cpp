@@ -1,0 +1,65 @@
+// kolmbatch: the headless front over the engine. One verb per run; each verb builds the same
+// requests as the corresponding dialog, so files and reports are the same as the GUI's.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "batch_setup.h"
+#include "console_ui.h"
+#include "verbs.h"
+
+namespace kolm::batch {
+
+bool parse_options(const Arguments& arguments, const std::vector<std::string>& keys,
+                   std::vector<std::string>& values) {
+  values.assign(keys.size(), std::string());
+  for (size_t i = 0; i < arguments.size(); i += 2) {
+    size_t k = 0;
+    while (k < keys.size() && keys[k] != arguments[i]) ++k;
+    if (k == keys.size() || i + 1 >= arguments.size()) {
+      std::fprintf(stderr, "kolmbatch: unexpected or incomplete option %s\n", arguments[i].c_str());
+      return false;
+    }
+    values[k] = arguments[i + 1];
+  }
+  return true;
+}
+
+namespace {
+
+struct Verb {
+  const char* name;
+  int (*run)(const Arguments&);
+  const char* usage;
+};
+
+const Verb VERBS[] = {
+    {"stats", run_stats, "stats --param FILE --data FILE [--name NAME] [--report FILE]"},
+};
+
+int usage() {
+  std::fputs("usage:\n", stderr);
+  for (const Verb& verb : VERBS) std::fprintf(stderr, "  kolmbatch %s\n", verb.usage);
+  return 1;
+}
+
+}  // namespace
+}  // namespace kolm::batch
+
+int main(int argc, char** argv) {
+  using namespace kolm::batch;
+  if (argc < 2) return usage();
+  const Verb* chosen = nullptr;
+  for (const Verb& verb : VERBS) {
+    if (std::strcmp(argv[1], verb.name) == 0) chosen = &verb;
+  }
+  if (chosen == nullptr) return usage();
+  ConsoleUi console;
+  kolm::set_ui(&console);
+  if (!prepare_engine(argv[0])) return 1;
+  const Arguments arguments(argv + 2, argv + argc);
+  const int status = chosen->run(arguments);
+  kolm::set_ui(nullptr);
+  return status;
+}

@@ -1,0 +1,88 @@
+// kolmbatch stats: loads a data set as the load dialog does, writes the statistics report of the
+// Stats button, and prints one line of statistics per variable.
+
+#include <cstdio>
+#include <filesystem>
+
+#include "datasets/cache_format.h"
+#include "datasets/data_reader.h"
+#include "datasets/documentation.h"
+#include "datasets/load_data_set.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
+#include "verbs.h"
+
+namespace kolm::batch {
+namespace {
+
+const char* kind_word(int kind) {
+  switch (kind) {
+    case QUANTITATIVE: return "QUANTITATIVE";
+    case COUNT: return "COUNT";
+    case CATEGORIAL: return "CATEGORIAL";
+    default: return "ID";
+  }
+}
+
+void print_statistics(const std::vector<Variable>& vars) {
+  std::puts("number\tshort_name\tkind\tn_valid\tn_missing\tn_invalid\tmin\tmax\tmean\tstdev");
+  for (size_t i = 0; i < vars.size(); ++i) {
+    const Variable& v = vars[i];
+    std::printf("%d\t%s\t%s\t%d\t%d\t%d", static_cast<int>(i) + 1, v.short_name.c_str(), kind_word(v.kind),
+                v.n_valid, v.n_missing, v.n_invalid);
+    if (v.is_numeric()) {
+      std::printf("\t%.10g\t%.10g\t%.10g\t%.10g\n", v.min, v.max, v.mean, v.stdev);
+    } else {
+      std::fputs("\t\t\t\t\n", stdout);
+    }
+  }
+}
+
+int failure() {
+  std::fputs(shell().message_buffer.c_str(), stderr);
+  if (!shell().message_buffer.empty() && shell().message_buffer.back() != '\n') std::fputc('\n', stderr);
+  return 1;
+}
+
+// Loads, reports and prints; the data set stays in its slot for the caller to free.
+int stats_on_slot(DataSet& set, const LoadRequest& request, const std::string& report) {
+  const LoadResult result = load_data_set(set, request);
+  if (result.outcome == LoadOutcome::DescriptionFaulty) {
+    append_message(format_message(message(136), request.param_path.c_str()));
+    return failure();
+  }
+  if (result.outcome != LoadOutcome::Loaded) return 1;  // already shown on standard error
+  if (result.data_errors > 0) {
+    std::fprintf(stderr, "%s\n", format_message(message(140), set.data_path.c_str(),
+                                                 error_listing_path().c_str()).c_str());
+  }
+  // The counting pass of the report recounts only what it tables (not ID variables), so the
+  // printed figures are those of the load.
+  const std::vector<Variable> loaded = set.vars;
+  for (Variable& v : set.vars) v.needs_classes = true;
+  if (distribution_report(set, cache_path(set), report) == 0) return 1;
+  print_statistics(loaded);
+  return 0;
+}
+
+}  // namespace
+
+int run_stats(const Arguments& arguments) {
+  std::vector<std::string> values;
+  if (!parse_options(arguments, {"--param", "--data", "--name", "--report"}, values)) return 1;
+  LoadRequest request{values[1], values[0], values[2]};
+  if (request.name.empty() && !request.data_path.empty()) {
+    request.name = std::filesystem::path(request.data_path).stem().string();
+  }
+  const std::string report = values[3].empty() ? request.name + ".stat" : values[3];
+  if (!new_data_set_slot()) {
+    set_message(message(88));
+    return failure();
+  }
+  const int slot = data_sets().current_data_set;
+  const int status = stats_on_slot(*data_set_at(slot), request, report);
+  free_data_set(slot);  // also removes the cache and its views from the scratch folder
+  return status;
+}
+
+}  // namespace kolm::batch

@@ -1,0 +1,19 @@
+#pragma once
+// The verbs of the batch front. Each takes the arguments after its name and returns the exit
+// status: 0 on success, 1 on failure (the reason printed on standard error).
+
+#include <string>
+#include <vector>
+
+namespace kolm::batch {
+
+using Arguments = std::vector<std::string>;
+
+int run_stats(const Arguments& arguments);
+
+// "--key value" pairs; false (with the reason on standard error) on an unknown key or a key
+// without its value.
+bool parse_options(const Arguments& arguments, const std::vector<std::string>& keys,
+                   std::vector<std::string>& values);
+
+}  // namespace kolm::batch
