@@ -1,21 +1,32 @@
 #include "platform/qt/control_widgets.h"
 
-#include <QScrollBar>
 
 namespace kolm {
+
+namespace {
+class ExtentDelegate : public QStyledItemDelegate {
+ public:
+  ExtentDelegate(const int& extent, QObject* parent) : QStyledItemDelegate(parent), extent_(extent) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (extent_ > size.width()) size.setWidth(extent_);
+    return size;
+  }
+
+ private:
+  const int& extent_;
+};
+}  // namespace
+
+ExtentList::ExtentList(QWidget* parent) : QListWidget(parent) {
+  setItemDelegate(new ExtentDelegate(extent_, this));
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
 
 void ExtentList::set_extent(int pixels) {
   extent_ = pixels < 0 ? 0 : pixels;
   setHorizontalScrollBarPolicy(extent_ > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-  updateGeometries();
-}
-
-void ExtentList::updateGeometries() {
-  QListWidget::updateGeometries();
-  if (extent_ <= 0) return;
-  QScrollBar* bar = horizontalScrollBar();
-  const int wanted = extent_ - viewport()->width();
-  if (wanted > bar->maximum()) bar->setRange(0, wanted);
+  doItemsLayout();
 }
 
 QString label_display_text(const std::string& raw) {
@@ -27,6 +38,20 @@ QString label_display_text(const std::string& raw) {
       continue;
     }
     shown.push_back(raw[i]);
+  }
+  return with_line_breaks(shown);
+}
+
+QString with_line_breaks(const std::string& text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      shown.push_back(text[i]);
+      continue;
+    }
+    shown.push_back('\n');
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
   }
   return QString::fromStdString(shown);
 }

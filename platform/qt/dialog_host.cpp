@@ -110,7 +110,7 @@ void QtDialog::set_text(int id, const std::string& text) {
         static_cast<QLabel*>(w)->setText(label_display_text(text));
         break;
       case ControlKind::Edit: static_cast<QLineEdit*>(w)->setText(q(text)); break;
-      case ControlKind::EditBox: static_cast<QPlainTextEdit*>(w)->setPlainText(q(text)); break;
+      case ControlKind::EditBox: static_cast<QPlainTextEdit*>(w)->setPlainText(with_line_breaks(text)); break;
       case ControlKind::Group: static_cast<QGroupBox*>(w)->setTitle(q(text)); break;
       case ControlKind::ComboEdit: static_cast<QComboBox*>(w)->setEditText(q(text)); break;
       case ControlKind::Combo: {

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "platform/process.h"
+#include "platform/qt/control_widgets.h"
 #include "platform/qt/folder_chooser.h"
 #include "platform/qt/help_window.h"
 
@@ -66,8 +67,8 @@ QtUi::~QtUi() {
 
 int QtUi::message_box(const std::string& text, const std::string& caption, unsigned style) {
   QWidget* owner = (style & BOX_NO_OWNER) != 0 ? nullptr : QApplication::activeWindow();
-  QMessageBox box(box_icon(style), QString::fromStdString(caption), QString::fromStdString(text),
-                  box_buttons(style), owner);
+  QMessageBox box(box_icon(style), QString::fromStdString(caption), with_line_breaks(text), box_buttons(style),
+                  owner);
   if ((style & BOX_TOPMOST) != 0) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   if ((style & (BOX_FOREGROUND | BOX_TOPMOST)) != 0) {
     box.show();

@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QThread>
 
+#include "analyses/ui/afatt_dlg_box.h"
 #include "datasets/data_set.h"
 #include "platform/qt/menu_resource.h"
 #include "platform/ui_port.h"
@@ -160,6 +161,7 @@ void MainWindow::install_commands() {
       if (data_sets().n_open_data_sets > 0) shell().command_state = command_state_for(id);
     });
   }
+  register_command(CMD_LOAD_DATA_SET, command_load_data_set);
   register_command(CMD_WORKING_DIR, command_working_dir);
   register_command(CMD_EDIT_TEXT_FILE, command_edit_text_file);
   register_command(CMD_NEW_TEXT_FILE, command_new_text_file);
@@ -170,6 +172,7 @@ void MainWindow::install_commands() {
   register_command(CMD_HELP, command_help);
   register_command(CMD_ABOUT, about_box);
   register_command(CMD_SET_TITLE, [this] { setWindowTitle(QString::fromUtf8(message(30))); });
+  install_factorial_commands(*this);
 }
 
 }  // namespace kolm

@@ -67,6 +67,7 @@ bool prepare_main_window(MainWindow& window);
 MainWindow* main_window();
 
 // Commands served by the shell itself (main_window_commands.cpp).
+void command_load_data_set();
 void command_working_dir();
 void command_edit_text_file();
 void command_new_text_file();

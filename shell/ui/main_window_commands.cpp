@@ -1,11 +1,13 @@
-// The commands the shell serves itself: working folder, text files, the log, settings, the plane
-// viewer and help.
+// The commands the shell serves itself: loading a data set, working folder, text files, the log,
+// settings, the plane viewer and help.
 
 #include "datasets/data_set.h"
+#include "datasets/ui/load_data_box.h"
 #include "platform/paths.h"
 #include "platform/qt/menu_resource.h"
 #include "platform/ui_port.h"
 #include "shell/configuration.h"
+#include "shell/errors.h"
 #include "shell/menu_state.h"
 #include "shell/output.h"
 #include "shell/shell_state.h"
@@ -14,6 +16,26 @@
 #include "shell/ui/main_window.h"
 
 namespace kolm {
+
+void command_load_data_set() {
+  DataSetsState& state = data_sets();
+  if (!new_data_set_slot()) {
+    set_message(message(88));
+    report_error(STATUS_FAIL);
+    return;
+  }
+  const int slot = state.current_data_set;
+  if (run_load_data_box() == DIALOG_OK) {
+    ++state.n_open_data_sets;
+    const DataSet& set = *data_set_at(slot);
+    shell().line_buffer = format_message(message(398), set.name.c_str(), static_cast<int>(set.n_units));
+    log_line();
+  } else {
+    // Whatever the dialog left on the slot (paths, a half-built cache) goes with it.
+    free_data_set(slot);
+  }
+  if (MainWindow* window = main_window()) window->set_data_menu_state(state.n_open_data_sets == 0);
+}
 
 void command_working_dir() {
   std::string folder;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/qt/fonts.h"
@@ -19,7 +20,11 @@ ImagePaneSurface::ImagePaneSurface(QSize size, PaneWidget* widget)
       widget_(widget) {
   image_.fill(Qt::white);
   QFontMetrics metrics(font_);
-  line_height_ = metrics.height() + metrics.leading();
+  // Each line is drawn on a white box one line high, so a line must be tall enough for the
+  // lowest glyphs (the underscore sits below the font's stated descent in some fonts), or the
+  // next line's box would wipe them.
+  const int lowest = metrics.ascent() + metrics.boundingRect(QStringLiteral("gjpqy_")).bottom() + 1;
+  line_height_ = std::max({metrics.height(), metrics.lineSpacing(), lowest});
   ascent_ = metrics.ascent();
   average_char_width_ = std::max(1, metrics.averageCharWidth());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,6 +167,14 @@ TEST_F(DialogHost, ListsKeepOrderSelectionAndExtent) {
 
     d.set_horizontal_extent(19, 900);
     EXPECT_EQ(dynamic_cast<QtDialog&>(d).horizontal_extent(19), 900);
+    // An extent far wider than the shown list: the bar appears and narrows the viewport, which
+    // must settle instead of laying the list out again without end.
+    d.add_item(19, std::string(300, 'w'));
+    d.set_horizontal_extent(19, 5000);
+    QApplication::processEvents();
+    auto* list = dynamic_cast<QListWidget*>(dynamic_cast<QtDialog&>(d).control_widget(19));
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(list->horizontalScrollBar()->maximum(), 5000 - list->viewport()->width());
     d.end(42);
   });
   EXPECT_EQ(run_modal_dialog(kAllKinds, Recorder().proc()), 42);

@@ -254,6 +254,24 @@ TEST_F(MainWindowTest, PaneDrawsLinesIntoItsPicture) {
   EXPECT_FALSE(ink_in_row(image.height() - height));
 }
 
+TEST_F(MainWindowTest, NextLineLeavesTheDescendersOfTheLineAbove) {
+  const QImage& image = window->findChild<PaneWidget*>()->surface().image();
+  const auto inked = [&](int y) {
+    for (int x = 5; x < 60; ++x) {
+      if (image.pixel(x, y) != qRgb(255, 255, 255)) return true;
+    }
+    return false;
+  };
+  print_line("__________", 0, 1);
+  int lowest = -1;
+  for (int y = 5; y < 5 + 3 * window->findChild<PaneWidget*>()->surface().line_height(); ++y) {
+    if (inked(y)) lowest = y;
+  }
+  ASSERT_GE(lowest, 5);
+  print_line("WWWWWWWWWW", 0, 1);
+  EXPECT_TRUE(inked(lowest)) << "row " << lowest << " of the underscores was wiped";
+}
+
 }  // namespace
 }  // namespace kolm::test
 

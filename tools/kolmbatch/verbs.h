@@ -10,6 +10,8 @@ namespace kolm::batch {
 using Arguments = std::vector<std::string>;
 
 int run_stats(const Arguments& arguments);
+int run_pca(const Arguments& arguments);
+int run_ca(const Arguments& arguments);
 
 // "--key value" pairs; false (with the reason on standard error) on an unknown key or a key
 // without its value.

@@ -1,0 +1,423 @@
+#include "analyses/factorial_engine.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "analyses/cross_products.h"
+#include "analyses/eigen_solver.h"
+#include "analyses/factorial_report.h"
+#include "analyses/factorial_results.h"
+#include "analyses/pcs_file.h"
+#include "datasets/cache_format.h"
+#include "datasets/data_set.h"
+#include "platform/paths.h"
+#include "platform/ui_port.h"
+#include "shell/errors.h"
+#include "shell/file_names.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
+#include "shell/text_editor.h"
+
+namespace kolm {
+
+namespace {
+
+// A variance this small against the mean square is the rounding noise of a constant column; taken
+// as it comes, a constant column could even fail as a negative variance.
+constexpr double VARIANCE_NOISE = 1e-12;
+
+DataSet& analysed() { return *factorial().params.data_set; }
+
+std::string output_file(const char* extension) {
+  const FactorialState& s = factorial();
+  return join_path(s.output_dir, analysed().name + extension);
+}
+
+Status fail_with(int number, const std::string& path) {
+  set_message(format_message(message(number), path.c_str()));
+  return static_cast<Status>(number);
+}
+
+// The columns of the analysis in column order, with each variable's place in a cache record.
+void list_columns(FactorialRun& run) {
+  const FactorialParams& p = factorial().params;
+  const DataSet& ds = analysed();
+  run.columns.clear();
+  for (int role : {ROLE_ACTIVE, ROLE_SUPPLEMENTARY}) {
+    for (int i = 0; i < ds.n_vars; ++i) {
+      const Variable& v = ds.vars[static_cast<size_t>(i)];
+      if (v.role != role) continue;
+      const int offset = ds.value_offsets[static_cast<size_t>(i)];
+      if (p.ca_mode == CA_MODE_CATEGORIAL) {
+        for (int c = 0; c < v.n_classes; ++c) run.columns.push_back({i, c, v.kind, offset});
+      } else {
+        run.columns.push_back({i, -1, v.kind, offset});
+      }
+    }
+  }
+}
+
+Status open_report(FactorialRun& run) {
+  const FactorialState& s = factorial();
+  std::string path = join_path(s.output_dir, s.params.is_pca ? "ACOMP" : "ACORR");
+  unique_file_name(path, 3, "TXT");
+  run.report_path = path;
+  run.report = open_file(path, "w");
+  if (!run.report) {
+    ui().beep();
+    ui().message_box(format_message(message(62), path.c_str()), "KOLMEN error!",
+                     BOX_ICON_WARNING | BOX_FOREGROUND);
+    return STATUS_FAIL;
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[64];
+  asctime_r(&local, stamp);
+  std::fprintf(run.report.get(), " %s\n", stamp);
+  factorial().random_seed = local.tm_sec;
+  return STATUS_OK;
+}
+
+Status allocate_arrays(FactorialRun& run) {
+  const FactorialParams& p = factorial().params;
+  const size_t na = static_cast<size_t>(p.n_active_cols);
+  const size_t nt = static_cast<size_t>(p.n_cols_total);
+  try {
+    run.active.assign(na * na, 0.0);
+    run.supp.assign(static_cast<size_t>(p.n_supp_cols) * nt, 0.0);
+    run.sums.assign(nt, 0.0);
+    run.spreads.assign(nt, 0.0);
+    run.eigenvalues.assign(na, 0.0);
+    run.work.assign(na, 0.0);
+  } catch (const std::bad_alloc&) {
+    set_message(message(88));
+    return STATUS_NO_MEMORY;
+  }
+  return STATUS_OK;
+}
+
+// Writes "U" and the record number, zero-padded to `digits`, and a terminator.
+void write_unit_label(unsigned char* out, std::int32_t number, int digits) {
+  out[0] = 'U';
+  for (int d = digits; d >= 1; --d) {
+    out[d] = static_cast<unsigned char>('0' + number % 10);
+    number /= 10;
+  }
+  out[digits + 1] = '\0';
+}
+
+struct PassCounts {
+  std::int32_t active = 0;
+  std::int32_t supp = 0;
+  std::int32_t missing = 0;
+  std::int32_t bad_weight = 0;
+};
+
+// The object's values in column order into x; false when a value is missing (the object is
+// dropped). w is the object's weight.
+bool column_values(const FactorialRun& run, const unsigned char* record, double w, double* x) {
+  const Settings& st = shell().settings;
+  const DataSet& ds = analysed();
+  size_t c = 0;
+  while (c < run.columns.size()) {
+    const AnalysisColumn& col = run.columns[c];
+    const unsigned char* at = record + col.offset;
+    if (col.kind == QUANTITATIVE) {
+      const double v = get_le_double(at);
+      if (v == st.missing_value_code || v == st.invalid_value_code) return false;
+      x[c++] = v;
+    } else if (col.kind == COUNT) {
+      const double v = get_le32(at);
+      if (v == st.missing_value_code || v == st.invalid_value_code) return false;
+      x[c++] = v;
+    } else if (col.category < 0) {  // two-category variable of principal components
+      const std::int32_t index = get_le32(at);
+      if (index == st.missing_value_int || index == st.invalid_value_int) return false;
+      x[c++] = index == 0 ? 1.0 : 0.0;
+    } else {  // one column per category
+      const std::int32_t index = get_le32(at);
+      const int n = ds.vars[static_cast<size_t>(col.var)].n_classes;
+      // An index outside the categories has no column to count in: it is treated as missing.
+      if (index == st.missing_value_int || index == st.invalid_value_int || index < 0 || index >= n)
+        return false;
+      for (int k = 0; k < n; ++k) x[c + static_cast<size_t>(k)] = k == index ? w : 0.0;
+      c += static_cast<size_t>(n);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int decimal_digits(long long value) {
+  int digits = 1;
+  for (unsigned long long v = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                        : static_cast<unsigned long long>(value);
+       v >= 10; v /= 10)
+    ++digits;
+  return digits;
+}
+
+std::string unit_label(std::int32_t record, std::int32_t n_units) {
+  const int digits = decimal_digits(n_units);
+  std::string out(static_cast<size_t>(digits) + 2, '\0');
+  write_unit_label(reinterpret_cast<unsigned char*>(out.data()), record + 1, digits);
+  out.resize(static_cast<size_t>(digits) + 1);
+  return out;
+}
+
+int FactorialRun::factors_available() const {
+  const int n = factorial().params.is_pca ? retained : retained - 1;
+  return n > 0 ? n : 0;
+}
+
+void FactorCountPort::show_report(const std::string& path, int line) {
+  open_text_file(path, line, EDITOR_NO_WAIT, 1);
+}
+
+Status open_factorial_files(FactorialRun& run) {
+  FactorialState& s = factorial();
+  FactorialParams& p = s.params;
+  const DataSet& ds = analysed();
+  run.n_units = ds.n_units;
+  run.label_width = p.label_var < 0 ? decimal_digits(ds.n_units) + 2
+                                    : cache_value_size(ds.vars[static_cast<size_t>(p.label_var)]);
+  const long record = run.label_width + 8L + 8L * p.n_cols_total;
+  if (record > 32767) {  // the record length is a 16-bit field
+    set_message(message(88));
+    return STATUS_NO_MEMORY;
+  }
+  run.record_length = static_cast<int>(record);
+  p.tmp_record_size = static_cast<std::int16_t>(record);
+  run.pcs_path = output_file(".PCS");
+  run.matrix_path = output_file(".tmp");
+  run.plane_path = output_file(".vnt");
+  run.pcs = create_private_file(run.pcs_path);
+  if (!run.pcs) return fail_with(62, run.pcs_path);
+  run.matrix = create_private_file(run.matrix_path);
+  if (!run.matrix) return fail_with(62, run.matrix_path);
+  if (!write_pcs_head(run.pcs.get(), run.matrix_path, run.plane_path, p, s.column_names))
+    return fail_with(62, run.pcs_path);
+  ByteWriter out(run.matrix.get());
+  out.i16(static_cast<std::int16_t>(run.label_width));
+  out.i16(p.tmp_record_size);
+  out.f64(0.0);  // the total weight, written when the pass is over
+  run.header_length = 12;
+  if (p.ca_mode == CA_MODE_COUNT) {
+    const int groups = p.n_active_groups + p.n_supp_groups;
+    for (int g = 0; g < groups; ++g) out.i16(s.group_sizes[static_cast<size_t>(g)]);
+    run.header_length += 2 * groups;
+  }
+  if (!out.ok()) return fail_with(62, run.matrix_path);
+  return STATUS_OK;
+}
+
+Status factorial_data_pass(FactorialRun& run) {
+  FactorialParams& p = factorial().params;
+  const DataSet& ds = analysed();
+  Status st = allocate_arrays(run);
+  if (st != STATUS_OK) return st;
+  list_columns(run);
+  CacheReader cache;
+  const std::string cache_file = cache_path(ds);
+  if (!cache.open(cache_file, ds.record_size)) return fail_with(61, cache_file);
+
+  const bool pca = p.is_pca != 0;
+  const int na = p.n_active_cols;
+  const size_t nt = static_cast<size_t>(p.n_cols_total);
+  const int label_digits = decimal_digits(ds.n_units);
+  const int weight_offset = p.weight_var < 0 ? -1 : ds.value_offsets[static_cast<size_t>(p.weight_var)];
+  const int label_offset = p.label_var < 0 ? -1 : ds.value_offsets[static_cast<size_t>(p.label_var)];
+  const Settings& settings = shell().settings;
+
+  CrossProductArrays arrays;
+  arrays.active = run.active.data();
+  arrays.supp = pca && p.n_supp_cols > 0 ? run.supp.data() : nullptr;
+  arrays.sums = run.sums.data();
+  arrays.sumsq = pca ? run.spreads.data() : nullptr;
+  std::vector<unsigned char> out_record;
+  std::vector<double> x;
+  try {
+    out_record.assign(static_cast<size_t>(run.record_length), 0);
+    x.assign(nt, 0.0);
+  } catch (const std::bad_alloc&) {
+    set_message(message(88));
+    return STATUS_NO_MEMORY;
+  }
+  CrossProductAccumulator accumulator(pca ? CrossProductKind::Weighted : CrossProductKind::RowProfiles,
+                                      na, p.n_supp_cols, arrays);
+  unsigned char* values_out = out_record.data() + run.label_width;
+  PassCounts counts;
+  const std::int64_t requested = static_cast<std::int64_t>(p.n_active_objects) + p.n_supp_objects;
+  for (std::int64_t k = 0; k < requested; ++k) {
+    const unsigned char* record = cache.next();
+    if (record == nullptr) {
+      set_message(message(280));
+      return STATUS_FAIL;
+    }
+    if (label_offset < 0) {
+      write_unit_label(out_record.data(), static_cast<std::int32_t>(k) + 1, label_digits);
+    } else {
+      std::memcpy(out_record.data(), record + label_offset, static_cast<size_t>(run.label_width));
+      out_record[static_cast<size_t>(run.label_width) - 1] = '\0';
+    }
+    double w = 1.0;
+    if (weight_offset >= 0) {
+      w = record_value(ds, record, p.weight_var);
+      if (w == settings.missing_value_code || w == settings.invalid_value_code) {
+        ++counts.bad_weight;
+        continue;
+      }
+    }
+    if (!column_values(run, record, w, x.data())) {
+      ++counts.missing;
+      continue;
+    }
+    const bool active = k < p.n_active_objects;
+    ++(active ? counts.active : counts.supp);
+    double slot = w;
+    if (!pca) {
+      slot = 0.0;
+      for (int i = 0; i < na; ++i) slot += x[static_cast<size_t>(i)];
+    }
+    put_le_double(values_out, slot);
+    for (size_t c = 0; c < nt; ++c) put_le_double(values_out + 8 + 8 * c, x[c]);
+    if (std::fwrite(out_record.data(), out_record.size(), 1, run.matrix.get()) != 1)
+      return fail_with(62, run.matrix_path);
+    if (active) {
+      std::memcpy(accumulator.next_row(), x.data(), nt * sizeof(double));
+      accumulator.commit_row(slot);
+    }
+  }
+  accumulator.finish();
+  run.total = arrays.total;
+  write_object_summary(run, ds.n_units, counts.active, counts.supp, counts.missing, counts.bad_weight);
+  p.n_active_objects = counts.active;
+  p.n_supp_objects = counts.supp;
+
+  st = normalise_factorial(run);
+  if (st != STATUS_OK) return st;
+  warn_empty_columns(run);
+  // The total weight goes at offset 4, after the label width and the record length.
+  ByteWriter out(run.matrix.get());
+  if (std::fseek(run.matrix.get(), 4, SEEK_SET) != 0) return fail_with(62, run.matrix_path);
+  out.f64(run.total);
+  if (!out.flush() || std::fseek(run.matrix.get(), 0, SEEK_END) != 0) return fail_with(62, run.matrix_path);
+  return STATUS_OK;
+}
+
+Status normalise_factorial(FactorialRun& run) {
+  const FactorialParams& p = factorial().params;
+  const size_t na = static_cast<size_t>(p.n_active_cols);
+  const size_t nt = static_cast<size_t>(p.n_cols_total);
+  double* m = run.active.data();
+  if (!p.is_pca) {
+    const double* c = run.sums.data();
+    for (size_t i = 0; i < na; ++i)
+      for (size_t j = 0; j <= i; ++j)
+        if (c[i] > 0 && c[j] > 0) m[i * na + j] /= std::sqrt(c[i] * c[j]);
+    mirror_lower_triangle(m, static_cast<int>(na));
+    return STATUS_OK;
+  }
+  const double W = run.total;
+  for (size_t i = 0; i < nt; ++i) {
+    const double mean = run.sums[i] / W;
+    const double mean_square = run.spreads[i] / W;
+    double variance = mean_square - mean * mean;
+    if (std::fabs(variance) <= VARIANCE_NOISE * mean_square) variance = 0;
+    if (!(variance >= 0)) {
+      const Variable& v = analysed().vars[static_cast<size_t>(run.columns[i].var)];
+      set_message(format_message(message(587), v.long_name.c_str()));
+      return STATUS_FAIL;
+    }
+    run.sums[i] = mean;
+    run.spreads[i] = std::sqrt(variance);
+  }
+  const double* mean = run.sums.data();
+  const double* sd = run.spreads.data();
+  for (size_t j = 0; j < nt; ++j) {
+    double* row = j < na ? m + j * na : run.supp.data() + (j - na) * nt;
+    for (size_t k = 0; k <= j; ++k) {
+      // A column without spread correlates with nothing: its entries are 0.
+      if (!(sd[j] > 0 && sd[k] > 0)) {
+        row[k] = 0.0;
+        continue;
+      }
+      double value = row[k] / W - mean[j] * mean[k];
+      if (!p.covariance) value /= sd[j] * sd[k];
+      row[k] = value;
+    }
+  }
+  mirror_lower_triangle(m, static_cast<int>(na));
+  return STATUS_OK;
+}
+
+Status diagonalise_factorial(FactorialRun& run) {
+  const int n = factorial().params.n_active_cols;
+  const Status st = diagonalise_symmetric(run.active.data(), n, run.eigenvalues.data(), run.work.data());
+  if (st != STATUS_OK) return st;
+  run.retained = count_retained_factors(run.eigenvalues.data(), n, run.trace);
+  return STATUS_OK;
+}
+
+namespace {
+
+Status run_steps(FactorialRun& run, FactorCountPort& port) {
+  if (factorial().params.data_set == nullptr) {
+    set_message(message(184));
+    return STATUS_FAIL;
+  }
+  if (open_report(run) != STATUS_OK) return STATUS_CANCELLED;  // already shown in its own box
+  Status st = open_factorial_files(run);
+  if (st == STATUS_OK) st = factorial_data_pass(run);
+  if (st != STATUS_OK) return st;
+  write_first_sections(run);
+  st = diagonalise_factorial(run);
+  if (st != STATUS_OK) return st;
+  write_eigenvalue_table(run);
+  if (std::fclose(run.report.release()) != 0) return fail_with(62, run.report_path);
+  port.show_report(run.report_path, -(13 + run.retained));
+  st = port.choose_factor_counts(run);
+  if (st != STATUS_OK) return STATUS_CANCELLED;
+  run.report = open_file(run.report_path, "a");
+  if (!run.report) return fail_with(61, run.report_path);
+  st = write_factorial_results(run, false);
+  if (st != STATUS_OK) return st;
+  if (std::fclose(run.report.release()) != 0) return fail_with(62, run.report_path);
+  if (std::fclose(run.pcs.release()) != 0) return fail_with(62, run.pcs_path);
+  if (std::fclose(run.matrix.release()) != 0) return fail_with(62, run.matrix_path);
+  return STATUS_OK;
+}
+
+// Removes what a failed run leaves half-written, so that no later step takes it for a result.
+void remove_partial_outputs(const FactorialRun& run) {
+  for (const std::string* path : {&run.pcs_path, &run.matrix_path, &run.plane_path})
+    if (!path->empty()) std::remove(path->c_str());
+}
+
+}  // namespace
+
+Status run_factorial_analysis(FactorCountPort& port) {
+  FactorialRun run;
+  ui().set_wait_cursor(true);
+  Status st = run_steps(run, port);
+  ui().set_wait_cursor(false);
+  const bool cancelled = st == STATUS_CANCELLED;
+  run.report.reset();
+  run.pcs.reset();
+  run.matrix.reset();
+  if (st != STATUS_OK) {
+    remove_partial_outputs(run);
+    if (!cancelled) report_error(st);
+    return cancelled ? STATUS_FAIL : st;
+  }
+  factorial().last_report_path = run.report_path;
+  factorial().last_plane_path = factorial().params.n_factors_plane > 0 ? run.plane_path : std::string();
+  return STATUS_OK;
+}
+
+}  // namespace kolm

@@ -1,0 +1,93 @@
+#pragma once
+// The factorial analysis run: one pass over the column cache writes the analysis matrix file and
+// the head of the .PCS file and accumulates the cross-products; they are normalised into the
+// correlation / covariance matrix (principal components) or the matrix of the row profiles
+// (correspondences), the first report sections are written, and the matrix is diagonalised.
+// The results step (factorial_results.h) then turns the eigenvectors into tables and files.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analyses/factorial_params.h"
+#include "platform/byte_io.h"
+#include "shell/status.h"
+
+namespace kolm {
+
+struct DataSet;
+
+// Status of a factor-count choice that the user cancelled.
+constexpr Status STATUS_CANCELLED = 5;
+
+// One column of the analysis: the variable it comes from and, for a table of categories, the
+// category it counts (-1 otherwise).
+struct AnalysisColumn {
+  int var = 0;
+  int category = -1;
+  int kind = 0;
+  int offset = 0;  // byte offset of the variable's value in a cache record
+};
+
+// Everything a run holds from the data pass to the end of the results.
+struct FactorialRun {
+  std::string report_path;
+  std::string pcs_path;
+  std::string matrix_path;  // the analysis matrix file
+  std::string plane_path;
+  FilePtr report;
+  FilePtr pcs;
+  FilePtr matrix;
+
+  std::vector<AnalysisColumn> columns;  // n_cols_total, in column order
+  int label_width = 0;                  // L of the analysis matrix file
+  int record_length = 0;                // R of the analysis matrix file
+  int header_length = 0;                // bytes before the first object record
+  std::int32_t n_units = 0;
+
+  std::vector<double> active;       // n_active x n_active: cross-products, matrix, eigenvectors
+  std::vector<double> supp;         // n_supp rows of n_total
+  std::vector<double> sums;         // means (principal components) or column totals
+  std::vector<double> spreads;      // standard deviations (principal components)
+  std::vector<double> eigenvalues;  // decreasing
+  std::vector<double> work;
+  double total = 0;   // total weight W, or grand total N
+  double trace = 0;   // sum of the retained eigenvalues (the trivial one left out later)
+  double trivial = 0; // correspondences: the trivial eigenvalue
+  int retained = 0;   // leading eigenvalues above the threshold (trivial one included)
+  int value_digits = 0;    // D of the statistics table
+  int value_decimals = 0;  // P of the statistics table
+
+  // Factors a user can choose: retained, less the trivial one for correspondences.
+  int factors_available() const;
+};
+
+// How the run asks for the factor counts once the eigenvalue table is written. The GUI answers
+// with its dialog, kolmbatch with its --factors option.
+class FactorCountPort {
+ public:
+  virtual ~FactorCountPort() = default;
+  // The report is closed and complete up to the eigenvalue table; line is the editor's line
+  // argument for it. The default opens it in the text editor without waiting.
+  virtual void show_report(const std::string& path, int line);
+  // Sets the four counts in factorial().params and returns STATUS_OK, or STATUS_CANCELLED.
+  // May call write_quality_preview (factorial_results.h) any number of times.
+  virtual Status choose_factor_counts(FactorialRun& run) = 0;
+};
+
+// Runs the analysis described by factorial(); reports any failure with report_error before
+// returning it. On STATUS_OK the report, .PCS, analysis matrix and plane files are complete.
+Status run_factorial_analysis(FactorCountPort& port);
+
+// Steps of the run, exposed for the results step and the tests.
+Status open_factorial_files(FactorialRun& run);  // cache-independent: .PCS and matrix files
+Status factorial_data_pass(FactorialRun& run);   // pass, object summary, normalisation, warning
+Status normalise_factorial(FactorialRun& run);
+Status diagonalise_factorial(FactorialRun& run);
+
+// Object label of record k (0-based) without an object-name variable: "U" and the record number
+// padded with zeros to the digits of n_units.
+std::string unit_label(std::int32_t record, std::int32_t n_units);
+int decimal_digits(long long value);  // digits of |value| (1 for 0)
+
+}  // namespace kolm

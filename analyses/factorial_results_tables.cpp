@@ -1,0 +1,64 @@
+#include "analyses/factorial_results_tables.h"
+
+#include "analyses/factorial_report.h"
+#include "shell/string_table.h"
+
+namespace kolm {
+
+void write_table_separator(std::FILE* out, const TableLayout& t, bool first_page, int n_factors) {
+  put_repeated(out, '-', t.number_width);
+  std::fputc('*', out);
+  put_repeated(out, '-', t.name_width);
+  std::fputc('*', out);
+  if (first_page) {
+    put_repeated(out, '-', 20);
+    std::fputc('*', out);
+  }
+  for (int k = 0; k < n_factors; ++k) {
+    put_repeated(out, '-', 16);
+    std::fputc('*', out);
+  }
+  std::fputc('\n', out);
+}
+
+void write_table_header(std::FILE* out, const TableLayout& t, bool first_page, bool supp,
+                        int first_factor, int n_factors) {
+  std::fputc('\n', out);
+  write_table_separator(out, t, first_page, n_factors);
+  put_repeated(out, ' ', t.number_width - 1);
+  std::fputs("#|", out);
+  std::fputs(centred(t.objects ? message(613) : "VAR", t.name_width).c_str(), out);
+  std::fputc('|', out);
+  if (first_page) put_text(out, message(609));
+  for (int k = 0; k < n_factors; ++k) put_text(out, message(610));
+  std::fputc('\n', out);
+  put_repeated(out, ' ', t.number_width);
+  std::fputc('|', out);
+  std::fputs(centred(supp ? "SUP" : message(612), t.name_width).c_str(), out);
+  std::fputc('|', out);
+  if (first_page) {
+    put_repeated(out, ' ', 20);
+    std::fputc('|', out);
+  }
+  for (int k = 0; k < n_factors; ++k) std::fprintf(out, "%5d%s", first_factor + k, message(611));
+  std::fputc('\n', out);
+  write_table_separator(out, t, first_page, n_factors);
+}
+
+void write_first_page_row(std::FILE* out, const TableLayout& t, int number, const std::string& name,
+                          const ElementFigures& f, int n_factors) {
+  std::fprintf(out, "%*d|%-*s|%4d %4d %4u%6u|", t.number_width, number, t.name_width,
+               name.c_str(), f.qlt, f.mass, f.inr, f.dist);
+  for (int k = 0; k < n_factors; ++k) std::fprintf(out, "%6d%5d%5d|", f.coord[k], f.rel[k], f.abs[k]);
+  std::fputc('\n', out);
+}
+
+void write_second_page_row(std::FILE* out, const TableLayout& t, int number, const std::string& name,
+                           const std::int16_t* values, int n_factors) {
+  std::fprintf(out, "%*d|%*s|", t.number_width, number, t.name_width, name.c_str());
+  for (int k = 0; k < n_factors; ++k)
+    std::fprintf(out, "%6d%5d%5d|", values[3 * k], values[3 * k + 1], values[3 * k + 2]);
+  std::fputc('\n', out);
+}
+
+}  // namespace kolm

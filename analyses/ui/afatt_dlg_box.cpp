@@ -1,0 +1,270 @@
+// The set-up dialog of the factorial analyses: the data set, the roles of its variables (moved
+// between the active, available and supplementary lists), weight and object names, the output
+// folder and the statistics of selected variables. Validation and OK are in afatt_setup_ok.cpp.
+
+#include <string>
+
+#include "analyses/ui/afatt_dlg_box.h"
+#include "analyses/ui/afatt_setup.h"
+#include "datasets/data_set_files.h"
+#include "datasets/data_set_lists.h"
+#include "datasets/documentation.h"
+#include "platform/paths.h"
+#include "platform/ui_port.h"
+#include "shell/errors.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
+#include "shell/text_editor.h"
+
+namespace kolm {
+namespace afatt_setup {
+
+DataSet* data_set_in_use(const SetupState& state) { return data_set_at(state.slot); }
+
+}  // namespace afatt_setup
+
+namespace {
+
+using namespace afatt_dlg_box;
+using afatt_setup::SetupState;
+
+bool eligible(const Variable& v, bool is_pca) {
+  if (is_pca) return v.kind == QUANTITATIVE || (v.kind == CATEGORIAL && v.n_classes == 2);
+  return v.kind == COUNT || v.kind == CATEGORIAL;
+}
+
+int role_of_list(int list) {
+  if (list == ACTIVE_LIST) return ROLE_ACTIVE;
+  if (list == SUPP_LIST) return ROLE_SUPPLEMENTARY;
+  return ROLE_AVAILABLE;
+}
+
+std::vector<int>& index_of_list(SetupState& state, int list) {
+  if (list == ACTIVE_LIST) return state.active;
+  if (list == SUPP_LIST) return state.supplementary;
+  return state.available;
+}
+
+// Refills one role list in data-set order and, for the active and supplementary lists, the count
+// in its header.
+void fill_role_list(Dialog& dialog, SetupState& state, int list) {
+  DataSet* set = afatt_setup::data_set_in_use(state);
+  std::vector<int>& index = index_of_list(state, list);
+  if (set == nullptr) {
+    dialog.clear_items(list);
+    index.clear();
+  } else {
+    VariableListOptions options;
+    options.role_mode = true;
+    options.long_names = list == AVAILABLE_LIST;
+    list_variables(dialog, list, *set, index, options);
+  }
+  if (list == ACTIVE_LIST) dialog.set_text(ACTIVE_HEADER, format_text("%d %s", static_cast<int>(index.size()), message(224)));
+  if (list == SUPP_LIST) dialog.set_text(SUPP_HEADER, format_text("%d %s", static_cast<int>(index.size()), message(226)));
+}
+
+void fill_role_lists(Dialog& dialog, SetupState& state) {
+  for (int list : {ACTIVE_LIST, AVAILABLE_LIST, SUPP_LIST}) fill_role_list(dialog, state, list);
+}
+
+void fill_label_and_weight_lists(Dialog& dialog, SetupState& state, DataSet& set) {
+  VariableListOptions labels;
+  labels.kind_mask = ID;
+  labels.add_first = true;
+  labels.long_names = true;
+  list_variables(dialog, LABEL_VAR, set, state.labels, labels);
+  dialog.set_selection(LABEL_VAR, 0);
+  VariableListOptions weights;
+  weights.kind_mask = QUANTITATIVE | COUNT;
+  weights.add_second = true;
+  list_variables(dialog, WEIGHT, set, state.weights, weights);
+  dialog.set_selection(WEIGHT, 0);
+}
+
+void choose_data_set(Dialog& dialog, SetupState& state) {
+  const int listed = dialog.selection(DATA_SETS);
+  if (listed < 0) return;
+  const int slot = slot_of_listed(listed);
+  DataSet* set = data_set_at(slot);
+  if (set == nullptr || slot == state.slot) return;
+  state.slot = slot;
+  for (Variable& v : set->vars) v.role = eligible(v, state.is_pca) ? ROLE_AVAILABLE : ROLE_NONE;
+  fill_role_lists(dialog, state);
+  state.weight_var = -1;
+  fill_label_and_weight_lists(dialog, state, *set);
+  dialog.set_text(ACTIVE_OBJECTS, std::to_string(set->n_units));
+  dialog.set_text(SUPP_OBJECTS, "0");
+  if (!state.is_pca) {
+    state.ca_mode = CA_MODE_UNDECIDED;
+    dialog.enable(WEIGHT, true);
+  }
+}
+
+// Correspondences: the lines leaving the available list must keep the table one kind. False
+// (reported) when they would mix counts and categories.
+bool check_table_kind(SetupState& state, const DataSet& set, const std::vector<int>& moved) {
+  bool counts = false;
+  bool categories = false;
+  for (int i : moved) (set.vars[static_cast<size_t>(i)].kind == COUNT ? counts : categories) = true;
+  if ((counts && categories) || (categories && state.ca_mode == CA_MODE_COUNT) ||
+      (counts && state.ca_mode == CA_MODE_CATEGORIAL)) {
+    set_message(message(580));
+    report_error(STATUS_FAIL);
+    return false;
+  }
+  state.ca_mode = counts ? CA_MODE_COUNT : CA_MODE_CATEGORIAL;
+  return true;
+}
+
+void move_lines(Dialog& dialog, SetupState& state, int from, int to) {
+  DataSet* set = afatt_setup::data_set_in_use(state);
+  if (set == nullptr) return;
+  const std::vector<int>& index = index_of_list(state, from);
+  std::vector<int> moved;
+  for (int line : dialog.selected_items(from)) {
+    if (line >= 0 && line < static_cast<int>(index.size())) moved.push_back(index[static_cast<size_t>(line)]);
+  }
+  if (moved.empty()) return;
+  if (!state.is_pca && from == AVAILABLE_LIST && !check_table_kind(state, *set, moved)) return;
+  for (int i : moved) set->vars[static_cast<size_t>(i)].role = role_of_list(to);
+  fill_role_list(dialog, state, from);
+  fill_role_list(dialog, state, to);
+  if (state.is_pca) return;
+  if (state.active.empty() && state.supplementary.empty()) state.ca_mode = CA_MODE_UNDECIDED;
+  // A table of counts carries its own totals: it takes no weight.
+  dialog.enable(WEIGHT, state.ca_mode != CA_MODE_COUNT);
+}
+
+// A QUANTITATIVE weight that is given up goes back to the available variables where it is eligible.
+void give_back_weight(Dialog& dialog, SetupState& state, DataSet& set) {
+  if (state.weight_var < 0) return;
+  Variable& old = set.vars[static_cast<size_t>(state.weight_var)];
+  if (old.kind != QUANTITATIVE) return;
+  old.role = state.is_pca ? ROLE_AVAILABLE : ROLE_NONE;
+  fill_role_list(dialog, state, AVAILABLE_LIST);
+}
+
+void choose_weight(Dialog& dialog, SetupState& state) {
+  DataSet* set = afatt_setup::data_set_in_use(state);
+  if (set == nullptr) return;
+  const int line = dialog.selection(WEIGHT);
+  if (line <= 0) {
+    give_back_weight(dialog, state, *set);
+    state.weight_var = -1;
+    return;
+  }
+  if (line - 1 >= static_cast<int>(state.weights.size())) return;
+  const int chosen = state.weights[static_cast<size_t>(line - 1)];
+  if (chosen == state.weight_var) return;
+  give_back_weight(dialog, state, *set);
+  Variable& v = set->vars[static_cast<size_t>(chosen)];
+  const int list = v.role == ROLE_ACTIVE ? ACTIVE_LIST : v.role == ROLE_SUPPLEMENTARY ? SUPP_LIST : AVAILABLE_LIST;
+  const bool listed = v.role != ROLE_NONE;
+  v.role = ROLE_NONE;
+  state.weight_var = chosen;
+  if (listed) fill_role_list(dialog, state, list);
+}
+
+// Only one of the three role lists holds selected lines at a time.
+void keep_one_selection(Dialog& dialog, int clicked) {
+  for (int list : {ACTIVE_LIST, AVAILABLE_LIST, SUPP_LIST}) {
+    if (list != clicked) dialog.set_selection(list, -1);
+  }
+}
+
+void show_statistics(Dialog& dialog, SetupState& state) {
+  DataSet* set = afatt_setup::data_set_in_use(state);
+  if (set == nullptr) return;
+  for (int list : {ACTIVE_LIST, AVAILABLE_LIST, SUPP_LIST}) {
+    const std::vector<int> lines = dialog.selected_items(list);
+    if (lines.empty()) continue;
+    for (Variable& v : set->vars) v.needs_classes = false;
+    const std::vector<int>& index = index_of_list(state, list);
+    for (int line : lines) {
+      if (line >= 0 && line < static_cast<int>(index.size())) set->vars[static_cast<size_t>(index[static_cast<size_t>(line)])].needs_classes = true;
+    }
+    const std::string cache = shell().scratch_dir + set->cache_name;
+    const std::string report = cache + ".stat";
+    if (distribution_report(*set, cache, report) == 1) open_text_file(report, 1, 0, 0);
+    return;
+  }
+}
+
+void choose_output_folder(Dialog& dialog) {
+  std::string folder;
+  if (!ui().choose_folder(message(576), shell().working_dir, folder) || folder.empty()) return;
+  if (folder.size() > MAX_FOLDER || !make_current_folder(folder)) {
+    ui().message_box(format_message(message(578), folder.c_str()), "KOLMEN error!", BOX_OK | BOX_ICON_WARNING);
+    return;
+  }
+  factorial().output_dir = folder;
+  dialog.set_text(FOLDER, folder);
+  const int end = static_cast<int>(folder.size());
+  dialog.set_selected_range(FOLDER, end, end);
+}
+
+void init(Dialog& dialog, SetupState& state) {
+  set_dialog_owner(&dialog);
+  dialog.set_help_topic(HELP_TOPIC);
+  dialog.set_title(std::string(message(state.is_pca ? 283 : 284)) + message(219));
+  dialog.set_text(INSTRUCTIONS, format_text("%s\n%s", message(state.is_pca ? 517 : 530), message(531)));
+  dialog.set_style(INSTRUCTIONS, STYLE_BLUE);
+  for (int id : {MATRIX_LABEL, COVARIANCE, CORRELATION}) dialog.show(id, state.is_pca);
+  dialog.set_checked(CORRELATION, true);
+  dialog.set_text(FOLDER, "");
+  fill_role_lists(dialog, state);
+  list_data_sets(dialog, DATA_SETS);
+  if (dialog.item_count(DATA_SETS) == 0) return;
+  dialog.set_selection(DATA_SETS, 0);
+  choose_data_set(dialog, state);
+}
+
+bool clicked(Dialog& dialog, SetupState& state, int id) {
+  switch (id) {
+    case DATA_BUTTON:
+    case DOC_BUTTON:
+    case STATS_BUTTON: show_data_set_file(id, dialog, DATA_SETS, DATA_BUTTON, DOC_BUTTON, STATS_BUTTON); return true;
+    case CHOOSE_FOLDER: choose_output_folder(dialog); return true;
+    case ACTIVE_TO_AVAILABLE: move_lines(dialog, state, ACTIVE_LIST, AVAILABLE_LIST); return true;
+    case AVAILABLE_TO_ACTIVE: move_lines(dialog, state, AVAILABLE_LIST, ACTIVE_LIST); return true;
+    case AVAILABLE_TO_SUPP: move_lines(dialog, state, AVAILABLE_LIST, SUPP_LIST); return true;
+    case SUPP_TO_AVAILABLE: move_lines(dialog, state, SUPP_LIST, AVAILABLE_LIST); return true;
+    case STATISTICS: show_statistics(dialog, state); return true;
+    case OK_BUTTON: afatt_setup::confirm(dialog, state); return true;
+    case CANCEL_BUTTON: dialog.end(0); return true;
+    case HELP_BUTTON: ui().show_help(shell().help_path, HELP_TOPIC); return true;
+    default: return false;
+  }
+}
+
+bool selection_changed(Dialog& dialog, SetupState& state, int id) {
+  switch (id) {
+    case DATA_SETS: choose_data_set(dialog, state); return true;
+    case ACTIVE_LIST:
+    case AVAILABLE_LIST:
+    case SUPP_LIST: keep_one_selection(dialog, id); return true;
+    case WEIGHT: choose_weight(dialog, state); return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+int run_afatt_dlg_box() {
+  SetupState state;
+  state.is_pca = shell().command_state != COMMAND_CA;
+  const int result = run_modal_dialog("AfattDlgBox", [&state](Dialog& dialog, const DialogEvent& event) {
+    if (event.kind == DialogEventKind::Init) {
+      init(dialog, state);
+      return true;
+    }
+    if (event.kind != DialogEventKind::Command) return false;
+    if (event.notify == Notify::Clicked) return clicked(dialog, state, event.id);
+    if (event.notify == Notify::SelChange) return selection_changed(dialog, state, event.id);
+    return false;
+  });
+  set_dialog_owner(nullptr);
+  return result == STATUS_OK ? STATUS_OK : 0;
+}
+
+}  // namespace kolm

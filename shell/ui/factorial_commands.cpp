@@ -1,0 +1,42 @@
+// Commands 13 and 14 of the main window: the factorial analyses, from the set-up dialog through
+// the run to the result dialog.
+
+#include <string>
+
+#include "analyses/factorial_engine.h"
+#include "analyses/factorial_params.h"
+#include "analyses/ui/afatt_dlg_box.h"
+#include "shell/menu_state.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
+#include "shell/ui/main_window.h"
+
+namespace kolm {
+namespace {
+
+void run_factorial_command(int command) {
+  if (!require_data_set()) return;
+  shell().command_state = command_state_for(command);
+  const bool is_pca = command == CMD_ACOMP;
+  if (run_afatt_dlg_box() != STATUS_OK) return;
+  DialogFactorCountPort port;
+  const Status status = run_factorial_analysis(port);
+  print_line("", 0, 1);
+  print_outcome(is_pca ? "ACOMP" : "ACORR", status == STATUS_OK);
+  if (status != STATUS_OK) return;
+  const FactorialState& state = factorial();
+  append_to_log(format_text("%s\n%s <%s>\n", message(623), message(624), state.output_dir.c_str()));
+  print_line(message(623), 0, 1);
+  print_line(format_text("%s <%s>.", message(624), state.output_dir.c_str()), 0, 1);
+  open_afatt_result_dlg_box(is_pca, state.last_report_path, state.last_plane_path);
+}
+
+}  // namespace
+
+void install_factorial_commands(MainWindow& window) {
+  window.register_command(CMD_ACOMP, [] { run_factorial_command(CMD_ACOMP); });
+  window.register_command(CMD_ACORR, [] { run_factorial_command(CMD_ACORR); });
+}
+
+}  // namespace kolm

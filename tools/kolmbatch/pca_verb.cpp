@@ -1,0 +1,198 @@
+// kolmbatch pca / ca: loads a data set, builds the factorial request that the set-up dialog
+// builds (roles, weight, object names, objects, output folder, the proposed short names) and runs
+// the same analysis, answering the factor counts from --factors.
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+
+#include "analyses/factorial_engine.h"
+#include "analyses/factorial_params.h"
+#include "datasets/load_data_set.h"
+#include "shell/errors.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
+#include "verbs.h"
+
+namespace kolm::batch {
+namespace {
+
+bool parse_int(const std::string& text, long& value) {
+  const char* end = text.data() + text.size();
+  auto [at, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && at == end;
+}
+
+// "1-10,12" into numbers; false on anything else.
+bool parse_list(const std::string& text, std::vector<long>& out) {
+  out.clear();
+  if (text.empty()) return true;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = std::min(text.find(',', start), text.size());
+    const std::string item = text.substr(start, comma - start);
+    const size_t dash = item.find('-', 1);
+    long low = 0, high = 0;
+    if (dash == std::string::npos) {
+      if (!parse_int(item, low)) return false;
+      high = low;
+    } else if (!parse_int(item.substr(0, dash), low) || !parse_int(item.substr(dash + 1), high) || high < low) {
+      return false;
+    }
+    if (high - low > 100000) return false;
+    for (long v = low; v <= high; ++v) out.push_back(v);
+    start = comma + 1;
+  }
+  return true;
+}
+
+int fail(const std::string& text) {
+  std::fprintf(stderr, "kolmbatch: %s\n", text.c_str());
+  return 1;
+}
+
+int failure_from_buffer() {
+  std::string text = shell().message_buffer;
+  std::replace(text.begin(), text.end(), '\r', '\n');  // the message table's line breaks
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return fail(text);
+}
+
+// Answers the factor counts from --factors (default 0 and three factors, within what exists).
+class BatchFactorCounts : public FactorCountPort {
+ public:
+  explicit BatchFactorCounts(std::vector<long> counts) : counts_(std::move(counts)) {}
+  void show_report(const std::string&, int) override {}
+  Status choose_factor_counts(FactorialRun& run) override {
+    const int available = run.factors_available();
+    const int shown = std::min(MAX_FACTORS, available);
+    if (counts_.empty()) counts_ = {0, std::min(3, available), std::min(3, available), std::min(3, available)};
+    set_message("");
+    if (counts_[0] < 0 || counts_[0] > available) append_message(format_message(message(607), available));
+    const int names[] = {615, 616, 617};
+    for (int i = 1; i < 4; ++i)
+      if (counts_[static_cast<size_t>(i)] < 0 || counts_[static_cast<size_t>(i)] > shown)
+        append_message(format_message(message(608), message(names[i - 1]), shown));
+    if (!shell().message_buffer.empty()) {
+      failed_ = true;
+      return STATUS_CANCELLED;
+    }
+    FactorialParams& p = factorial().params;
+    p.n_factors_saved = static_cast<std::int16_t>(counts_[0]);
+    p.n_factors_objects = static_cast<std::int16_t>(counts_[1]);
+    p.n_factors_variables = static_cast<std::int16_t>(counts_[2]);
+    p.n_factors_plane = static_cast<std::int16_t>(counts_[3]);
+    return STATUS_OK;
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  std::vector<long> counts_;
+  bool failed_ = false;
+};
+
+struct FactorialOptions {
+  std::string param, data, out, active, supp, weight, label, objects, factors, groups;
+  bool covariance = false;
+};
+
+bool read_options(const Arguments& arguments, bool pca, FactorialOptions& o) {
+  Arguments pairs;
+  for (const std::string& a : arguments) {
+    if (pca && a == "--covariance")
+      o.covariance = true;
+    else
+      pairs.push_back(a);
+  }
+  std::vector<std::string> keys = {"--param", "--data", "--out", "--active", "--supp",
+                                   "--weight", "--label", "--objects", "--factors"};
+  if (!pca) keys.push_back("--groups");
+  std::vector<std::string> v;
+  if (!parse_options(pairs, keys, v)) return false;
+  o.param = v[0], o.data = v[1], o.out = v[2], o.active = v[3], o.supp = v[4];
+  o.weight = v[5], o.label = v[6], o.objects = v[7], o.factors = v[8];
+  if (!pca) o.groups = v[9];
+  return true;
+}
+
+// Fills the request from the options; an empty string on success, else the reason.
+std::string build_request(const FactorialOptions& o, const DataSet& ds, bool pca, FactorialRequest& r) {
+  r.is_pca = pca;
+  r.covariance = o.covariance;
+  r.output_dir = o.out;
+  r.roles.assign(static_cast<size_t>(ds.n_vars), ROLE_NONE);
+  for (auto [text, role] : {std::pair{&o.active, ROLE_ACTIVE}, std::pair{&o.supp, ROLE_SUPPLEMENTARY}}) {
+    std::vector<long> numbers;
+    if (!parse_list(*text, numbers)) return "bad variable list " + *text;
+    for (long n : numbers) {
+      if (n < 1 || n > ds.n_vars) return "variable number out of range: " + std::to_string(n);
+      r.roles[static_cast<size_t>(n - 1)] = role;
+    }
+  }
+  for (auto [text, target] : {std::pair{&o.weight, &r.weight_var}, std::pair{&o.label, &r.label_var}}) {
+    long n = 0;
+    if (text->empty()) continue;
+    if (!parse_int(*text, n) || n < 1 || n > ds.n_vars) return "bad variable number " + *text;
+    *target = static_cast<int>(n - 1);
+  }
+  std::vector<long> objects;
+  if (!parse_list(o.objects, objects) || objects.size() > 2) return "bad --objects " + o.objects;
+  r.n_active_objects = objects.empty() ? ds.n_units : static_cast<std::int32_t>(objects[0]);
+  r.n_supp_objects = objects.size() > 1 ? static_cast<std::int32_t>(objects[1]) : 0;
+  std::vector<long> groups;
+  if (!parse_list(o.groups, groups)) return "bad --groups " + o.groups;
+  for (long g : groups) {
+    if (g < 1 || g > MAX_COLUMNS) return "bad --groups " + o.groups;
+    r.group_sizes.push_back(static_cast<std::int16_t>(g));
+  }
+  return {};
+}
+
+int run_factorial_verb(const Arguments& arguments, bool pca) {
+  FactorialOptions o;
+  if (!read_options(arguments, pca, o)) return 1;
+  if (o.param.empty() || o.data.empty() || o.out.empty() || o.active.empty())
+    return fail("--param, --data, --out and --active are required");
+  std::vector<long> counts;
+  if (!parse_list(o.factors, counts) || (!counts.empty() && counts.size() != 4))
+    return fail("--factors takes four numbers: SAVED,OBJECTS,VARIABLES,PLANE");
+  if (!new_data_set_slot()) {
+    set_message(message(88));
+    return failure_from_buffer();
+  }
+  const int slot = data_sets().current_data_set;
+  DataSet& ds = *data_set_at(slot);
+  const LoadRequest load{o.data, o.param, std::filesystem::path(o.data).stem().string()};
+  const LoadResult loaded = load_data_set(ds, load);
+  int status = 1;
+  if (loaded.outcome == LoadOutcome::DescriptionFaulty) {
+    append_message(format_message(message(136), o.param.c_str()));
+    failure_from_buffer();
+  } else if (loaded.outcome == LoadOutcome::Loaded) {
+    shell().command_state = pca ? COMMAND_PCA : COMMAND_CA;
+    FactorialRequest request;
+    request.data_set_slot = slot;
+    const std::string reason = build_request(o, ds, pca, request);
+    set_message("");
+    if (!reason.empty()) {
+      fail(reason);
+    } else if (apply_factorial_request(request) != STATUS_OK) {
+      failure_from_buffer();
+    } else {
+      BatchFactorCounts port(counts);
+      const Status st = run_factorial_analysis(port);
+      if (port.failed()) failure_from_buffer();
+      status = st == STATUS_OK ? 0 : 1;  // other failures are already on standard error
+    }
+  }
+  free_data_set(slot);
+  return status;
+}
+
+}  // namespace
+
+int run_pca(const Arguments& arguments) { return run_factorial_verb(arguments, true); }
+int run_ca(const Arguments& arguments) { return run_factorial_verb(arguments, false); }
+
+}  // namespace kolm::batch
