@@ -198,8 +198,10 @@ Status open_factorial_files(FactorialRun& run) {
   run.plane_path = output_file(".vnt");
   run.pcs = create_private_file(run.pcs_path);
   if (!run.pcs) return fail_with(62, run.pcs_path);
+  run.pcs_created = true;
   run.matrix = create_private_file(run.matrix_path);
   if (!run.matrix) return fail_with(62, run.matrix_path);
+  run.matrix_created = true;
   if (!write_pcs_head(run.pcs.get(), run.matrix_path, run.plane_path, p, s.column_names))
     return fail_with(62, run.pcs_path);
   ByteWriter out(run.matrix.get());
@@ -298,6 +300,11 @@ Status factorial_data_pass(FactorialRun& run) {
   write_object_summary(run, ds.n_units, counts.active, counts.supp, counts.missing, counts.bad_weight);
   p.n_active_objects = counts.active;
   p.n_supp_objects = counts.supp;
+  // Means, masses and contributions all divide by the total weight (or grand total).
+  if (counts.active == 0 || !(run.total > 0)) {
+    set_message(message(562));
+    return STATUS_FAIL;
+  }
 
   st = normalise_factorial(run);
   if (st != STATUS_OK) return st;
@@ -380,7 +387,8 @@ Status run_steps(FactorialRun& run, FactorCountPort& port) {
   if (st != STATUS_OK) return st;
   write_eigenvalue_table(run);
   if (std::fclose(run.report.release()) != 0) return fail_with(62, run.report_path);
-  port.show_report(run.report_path, -(13 + run.retained));
+  // The line argument counts the factors the table shows (the trivial one is not among them).
+  port.show_report(run.report_path, -(13 + run.factors_available()));
   st = port.choose_factor_counts(run);
   if (st != STATUS_OK) return STATUS_CANCELLED;
   run.report = open_file(run.report_path, "a");
@@ -395,8 +403,9 @@ Status run_steps(FactorialRun& run, FactorCountPort& port) {
 
 // Removes what a failed run leaves half-written, so that no later step takes it for a result.
 void remove_partial_outputs(const FactorialRun& run) {
-  for (const std::string* path : {&run.pcs_path, &run.matrix_path, &run.plane_path})
-    if (!path->empty()) std::remove(path->c_str());
+  if (run.pcs_created) std::remove(run.pcs_path.c_str());
+  if (run.matrix_created) std::remove(run.matrix_path.c_str());
+  if (run.plane_created) std::remove(run.plane_path.c_str());
 }
 
 }  // namespace

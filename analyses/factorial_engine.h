@@ -38,6 +38,11 @@ struct FactorialRun {
   FilePtr report;
   FilePtr pcs;
   FilePtr matrix;
+  // Files this run has created; only these are removed when the run fails (an earlier analysis's
+  // plane file stays until this run writes a new one).
+  bool pcs_created = false;
+  bool matrix_created = false;
+  bool plane_created = false;
 
   std::vector<AnalysisColumn> columns;  // n_cols_total, in column order
   int label_width = 0;                  // L of the analysis matrix file

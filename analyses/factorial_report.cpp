@@ -160,7 +160,7 @@ void write_kind_lines(const FactorialRun& run) {
     std::string line = message(594);
     if (quantitative > 0) line += format_message(message(595), quantitative);
     if (binary > 0) line += (quantitative > 0 ? ", " : "") + format_message(message(596), binary);
-    std::fprintf(out, "%s\n", line.c_str());
+    put_text(out, line + "\n");
     return;
   }
   const bool categorial = p.ca_mode == CA_MODE_CATEGORIAL;
@@ -268,6 +268,7 @@ void write_eigenvalue_table(const FactorialRun& run) {
   put_text(out, format_message(message(542), trace));
   if (!p.is_pca) put_text(out, format_message(message(543), trivial));
   put_text(out, message(547));
+  // 548 is the heading over the 36-character frame; 35 is the width a text may lay it out in.
   put_text(out, format_message(message(548), 35));
   put_text(out, message(549));
   put_text(out, message(550));

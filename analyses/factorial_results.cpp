@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <new>
 #include <vector>
 
@@ -88,8 +90,16 @@ void element_figures(const Results& r, const double* f, double mass, double dist
   out.qlt = static_cast<std::int16_t>(std::min(1000.0, std::trunc(quality + 0.4999999)));
 }
 
+// The name is the line's first field: blanks become '_', an empty name is written "_" (else the
+// class would be read as the name), and it is cut where readers stop keeping it.
 void write_plane_line(std::FILE* out, const char* name, const ElementFigures& e, int n, bool object) {
-  for (const char* c = name; *c != '\0'; ++c) std::fputc(*c == ' ' ? '_' : *c, out);
+  size_t length = std::strlen(name);
+  if (length > PLANE_NAME_MAX) {
+    length = PLANE_NAME_MAX;  // keep a multi-byte character whole or drop it
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
+  }
+  for (size_t i = 0; i < length; ++i) std::fputc(name[i] == ' ' ? '_' : name[i], out);
+  if (length == 0) std::fputc('_', out);
   std::fputs(" 0", out);
   for (int k = 0; k < n; ++k) std::fprintf(out, object ? " %6d" : " %d", e.coord[k]);
   for (int k = 0; k < n; ++k) std::fprintf(out, " %4d", e.rel[k]);
@@ -131,6 +141,15 @@ Status print_second_page(Results& r, const TableLayout& t, int name_bytes, int n
   }
   if (std::fseek(page, 0, SEEK_SET) != 0) return fail_with(62, r.page_path);
   return STATUS_OK;
+}
+
+// The page scratch file is "<name>.tmp" in the scratch folder; when the output folder is the
+// scratch folder that is the analysis matrix file itself, which must not be truncated.
+std::string page_file_path(const std::string& name, const std::string& matrix_path) {
+  const std::string path = shell().scratch_dir + name + ".tmp";
+  std::error_code ec;
+  if (!std::filesystem::equivalent(path, matrix_path, ec)) return path;
+  return shell().scratch_dir + name + "_page.tmp";
 }
 
 Status allocate(Results& r) {
@@ -193,13 +212,14 @@ Status write_pcs_summary(Results& r) {
 Status open_outputs(Results& r) {
   if (r.preview) return STATUS_OK;
   if (r.nfo() > 3 || r.nfv() > 3) {
-    r.page_path = shell().scratch_dir + r.p.data_set->name + ".tmp";
+    r.page_path = page_file_path(r.p.data_set->name, r.run.matrix_path);
     r.page = create_private_file(r.page_path);
     if (!r.page) return fail_with(62, r.page_path);
   }
   if (r.nfp() > 0) {
     r.plane = open_file(r.run.plane_path, "w");
     if (!r.plane) return fail_with(62, r.run.plane_path);
+    r.run.plane_created = true;
     std::fprintf(r.plane.get(), "%d %ld %ld %d %d 0\n", r.nfp(), static_cast<long>(r.p.n_active_objects),
                  static_cast<long>(r.p.n_supp_objects), r.na, r.ns);
     for (int k = 0; k < r.nfp(); ++k) std::fprintf(r.plane.get(), "%4.1f\n", 100.0 * r.lambda[static_cast<size_t>(k)] / r.T);
@@ -334,7 +354,7 @@ Status variables_pass(Results& r) {
     quality = quality_file.get();
     quality_width = std::max<int>(static_cast<int>(std::string(message(825)).size()), longest) + 2;
     put_text(quality, format_message(message(826), r.nfv()));
-    std::fprintf(quality, "\n %*s    %s\n", quality_width, message(823), message(824));
+    put_text(quality, format_text("\n %*s    %s\n", quality_width, message(823), message(824)));
   }
   std::vector<double> g(static_cast<size_t>(std::max(r.nf, 1)), 0.0);
   ElementFigures e;
@@ -356,7 +376,7 @@ Status variables_pass(Results& r) {
     const std::string name = column_name(j);
     if (quality != nullptr) {
       if (j == r.na && r.ns > 0)
-        std::fprintf(quality, "\n %*s    %s\n", quality_width, message(825), message(824));
+        put_text(quality, format_text("\n %*s    %s\n", quality_width, message(825), message(824)));
       std::fprintf(quality, " %*s    %6.1f\n", quality_width, name.c_str(), e.qlt / 10.0);
       continue;
     }

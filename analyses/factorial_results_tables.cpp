@@ -27,20 +27,23 @@ void write_table_header(std::FILE* out, const TableLayout& t, bool first_page, b
   write_table_separator(out, t, first_page, n_factors);
   put_repeated(out, ' ', t.number_width - 1);
   std::fputs("#|", out);
-  std::fputs(centred(t.objects ? message(613) : "VAR", t.name_width).c_str(), out);
+  put_text(out, centred(t.objects ? message(613) : "VAR", t.name_width));
   std::fputc('|', out);
   if (first_page) put_text(out, message(609));
   for (int k = 0; k < n_factors; ++k) put_text(out, message(610));
   std::fputc('\n', out);
   put_repeated(out, ' ', t.number_width);
   std::fputc('|', out);
-  std::fputs(centred(supp ? "SUP" : message(612), t.name_width).c_str(), out);
+  put_text(out, centred(supp ? "SUP" : message(612), t.name_width));
   std::fputc('|', out);
   if (first_page) {
     put_repeated(out, ' ', 20);
     std::fputc('|', out);
   }
-  for (int k = 0; k < n_factors; ++k) std::fprintf(out, "%5d%s", first_factor + k, message(611));
+  for (int k = 0; k < n_factors; ++k) {
+    std::fprintf(out, "%5d", first_factor + k);
+    put_text(out, message(611));
+  }
   std::fputc('\n', out);
   write_table_separator(out, t, first_page, n_factors);
 }

@@ -35,6 +35,13 @@ namespace {
 constexpr size_t WRITE_BLOCK = 1 << 20;
 enum ValueStatus : unsigned char { VALID, MISSING, INVALID };
 
+void write_listing_line(std::FILE* listing, const std::string& text) {
+  size_t length = text.size();
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
+  std::fwrite(text.data(), 1, length, listing);
+  std::fputc('\n', listing);
+}
+
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Category codes are compared without regard to (ASCII) case.
@@ -125,9 +132,8 @@ void RecordBuilder::bad_value(size_t i, std::string_view text) {
     record_listed_ = true;
   }
   const std::string shown(text);
-  std::fputs(format_message(message(139), static_cast<int>(i) + 1, set_.vars[i].long_name.c_str(),
-                            shown.c_str()).c_str(), listing_);
-  std::fputc('\n', listing_);
+  write_listing_line(listing_, format_message(message(139), static_cast<int>(i) + 1,
+                                              set_.vars[i].long_name.c_str(), shown.c_str()));
 }
 
 void RecordBuilder::quantitative(size_t i, std::string_view text) {
@@ -242,9 +248,9 @@ class DataFileReader {
     report_failure(STATUS_FAIL);
     return false;
   }
+  // One line per listed error, whether or not the message text ends with its own line end.
   void list_line(const std::string& text) {
-    std::fputs(text.c_str(), listing_);
-    std::fputc('\n', listing_);
+    write_listing_line(listing_, text);
     ++errors_;
   }
   bool first_pass();

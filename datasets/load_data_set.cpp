@@ -82,7 +82,9 @@ void set_dictionary_reader(std::function<int(DataSet&)> reader) { dictionary_rea
 LoadResult load_data_set(DataSet& set, const LoadRequest& request) {
   LoadResult result;
   shell().message_buffer.clear();
-  set.name.clear();
+  // A second press of OK starts afresh: what an earlier, failed attempt read from another
+  // description (units, delimiter, headings, widths) must not carry over.
+  set = DataSet();
   if (!check_entries(set, request)) {
     report_failure(STATUS_FAIL);
     result.outcome = LoadOutcome::EntriesRefused;
@@ -106,7 +108,9 @@ LoadResult load_data_set(DataSet& set, const LoadRequest& request) {
     return result;
   }
   if (read != STATUS_OK) return result;  // the reader could not open the file and said so
+  if (request.reading_data) request.reading_data(true);
   const int errors = read_data_file(set);
+  if (request.reading_data) request.reading_data(false);
   if (errors < 0) return result;
   set.saved = true;
   result.outcome = LoadOutcome::Loaded;

@@ -13,6 +13,8 @@ struct LoadRequest {
   std::string data_path;
   std::string param_path;
   std::string name;
+  // Told true just before the data are read and false right after (the dialog's "reading" label).
+  std::function<void(bool)> reading_data{};
 };
 
 enum class LoadOutcome {

@@ -108,8 +108,9 @@ class ParamReader {
   bool out_of_memory_ = false;
 };
 
+// The user sees at most six texts, also when the weights checked at the end add more.
 void ParamReader::error(const std::string& text) {
-  append_message(text);
+  if (errors_ < MAX_DESCRIPTION_ERRORS) append_message(text);
   if (errors_++ == 0) first_error_line_ = std::min(std::max(line_, 1), MAX_ERROR_LINE);
 }
 
@@ -141,6 +142,9 @@ int ParamReader::run(LineReader& reader) {
   // A description without any variable cannot describe data.
   if (errors_ == 0 && set_.vars.empty()) error(format_message(message(89), std::max(line_, 1), "VARIABLE"));
   set_.n_columns = set_.n_vars - 1 + total_skip_ + 1;
+  // After the sixth error the rest of the file is unread: its categories are not missing, and the
+  // result must stay the first faulty line so that the user can be taken there.
+  if (errors_ >= MAX_DESCRIPTION_ERRORS) return first_error_line_;
   for (size_t i = 0; i < set_.vars.size(); ++i) {
     const Variable& v = set_.vars[i];
     if (v.kind == CATEGORIAL && vals_given_[i] < v.n_classes) {
@@ -442,9 +446,12 @@ void ParamReader::thresholds(const std::vector<std::string_view>& f) {
     for (size_t i = 1; i < f.size(); ++i) {
       double value = 0;
       if (!real_number(f[i], value)) {
+        // A bad value is left out, so that the order check only compares real bounds.
         error(format_message(message(287), v->long_name.c_str(), std::string(f[i]).c_str()));
         bad = true;
-      } else if (!values.empty() && value <= values.back()) {
+        continue;
+      }
+      if (!values.empty() && value <= values.back()) {
         error(format_message(message(288), v->long_name.c_str()));
         bad = true;
       }

@@ -36,6 +36,7 @@ bool set_flag(const std::string& flag, ControlDecl& c) {
   else if (flag == "readonly") c.readonly = true;
   else if (flag == "mono") c.mono = true;
   else if (flag == "sorted") c.sorted = true;
+  else if (flag == "centre") c.centre = true;
   else return false;
   return true;
 }

@@ -16,7 +16,7 @@ struct ControlDecl {
   ControlKind kind = ControlKind::Label;
   int row = 0, column = 0, row_span = 1, column_span = 1;
   ResourceText text;
-  bool disabled = false, hidden = false, readonly = false, mono = false, sorted = false;
+  bool disabled = false, hidden = false, readonly = false, mono = false, sorted = false, centre = false;
 };
 
 struct DialogResource {

@@ -264,7 +264,8 @@ void restore_working_dir() {
 
 bool store_working_dir() {
   const ShellState& sh = shell();
-  if (sh.scratch_dir.empty()) return false;
+  // An empty folder means start-up never read the stored one back; writing it would lose it.
+  if (sh.scratch_dir.empty() || sh.working_dir.empty()) return false;
   FilePtr file = open_file(sh.scratch_dir + WORKING_DIR_STORE, "wb");
   if (!file) return false;
   bool written = std::fprintf(file.get(), "%s\n", sh.working_dir.c_str()) > 0;

@@ -45,7 +45,8 @@ bool save_settings_file();
 // Restores working_dir from kostore.ini and makes it the current folder; falls back to the
 // current folder when the file is missing or its folder cannot be entered.
 void restore_working_dir();
-// Writes working_dir as the whole content of kostore.ini; false on failure.
+// Writes working_dir as the whole content of kostore.ini; false on failure, or when no working
+// folder is known yet (the stored one is kept).
 bool store_working_dir();
 // Makes folder the working folder: current folder, working_dir, message 31 in the log and
 // kostore.ini. When it cannot be entered, shows a box and returns false.

@@ -33,4 +33,9 @@ int topic_for_control(int id) {
   return 0;
 }
 
+int topic_for_menu_item(int id) {
+  constexpr int FIRST = 4, LAST = 27;  // the help pages hold pop-up topics for these items only
+  return id >= FIRST && id <= LAST ? id + 1000 : 0;
+}
+
 }  // namespace kolm

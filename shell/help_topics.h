@@ -12,4 +12,7 @@ const std::vector<std::pair<int, int>>& control_topic_map();
 // The topic of the first pair with this control id; 0 when the control has none.
 int topic_for_control(int id);
 
+// The pop-up topic that F1 shows for a main-menu item: id + 1000 for the items 4 to 27, else 0.
+int topic_for_menu_item(int id);
+
 }  // namespace kolm

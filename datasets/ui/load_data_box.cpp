@@ -121,12 +121,14 @@ void load(Dialog& dialog, LoadBoxState& state) {
   DataSet* set = current_data_set();
   if (set == nullptr) return;
   state.error_box.reset();  // an earlier box belongs to a description that may have changed
-  const LoadRequest request{dialog.text(DATA_PATH), dialog.text(PARAM_PATH), dialog.text(NAME)};
-  dialog.show(READING_LABEL, true);
-  ui().set_wait_cursor(true);
+  LoadRequest request{dialog.text(DATA_PATH), dialog.text(PARAM_PATH), dialog.text(NAME), nullptr};
+  // The wait cursor and the red label are shown only while the data file is read, so that a
+  // refused entry or a faulty description is reported with the normal cursor.
+  request.reading_data = [&dialog](bool reading) {
+    dialog.show(READING_LABEL, reading);
+    ui().set_wait_cursor(reading);
+  };
   const LoadResult result = load_data_set(*set, request);
-  ui().set_wait_cursor(false);
-  dialog.show(READING_LABEL, false);
   if (result.outcome == LoadOutcome::DescriptionFaulty) {
     state.first_error_line = result.first_error_line;
     state.param_path = set->param_path;

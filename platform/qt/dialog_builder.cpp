@@ -153,6 +153,9 @@ void QtDialog::build(const DialogResource& resource) {
         if (auto* b = qobject_cast<QPlainTextEdit*>(w)) b->setReadOnly(true);
       }
       if (decl.mono) w->setFont(package_font("Courier New", 14, 300));
+      if (decl.centre) {
+        if (auto* l = qobject_cast<QLabel*>(w)) l->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+      }
 
       ControlEntry entry{decl.kind, w, nullptr, text};
       if (decl.kind == ControlKind::Radio) {

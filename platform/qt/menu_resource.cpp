@@ -1,6 +1,8 @@
 #include "platform/qt/menu_resource.h"
 
+#include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace kolm {
@@ -72,6 +74,7 @@ void ResourceMenu::add_nodes(QWidget* menu, const std::vector<MenuNode>& nodes) 
       action->setProperty("kolmPopup", true);
       add_nodes(popup, node.children);
       connect(popup, &QMenu::hovered, this, [this](QAction* a) { report_hover(a); });
+      popup->installEventFilter(this);
     } else if (node.kind == MenuNode::Kind::Separator) {
       action = as_bar != nullptr ? as_bar->addSeparator() : as_menu->addSeparator();
     } else {
@@ -90,6 +93,16 @@ void ResourceMenu::add_nodes(QWidget* menu, const std::vector<MenuNode>& nodes) 
     }
     ++index;
   }
+}
+
+bool ResourceMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1) return false;
+  auto* popup = qobject_cast<QMenu*>(watched);
+  QAction* active = popup != nullptr ? popup->activeAction() : nullptr;
+  // Popup titles and separators carry no item id.
+  if (active == nullptr || active->menu() != nullptr || !active->data().isValid()) return false;
+  if (callbacks_.help) callbacks_.help(active->data().toInt());
+  return true;
 }
 
 QAction* ResourceMenu::action(int id) const {

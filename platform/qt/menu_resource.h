@@ -2,7 +2,8 @@
 // A menu bar built from a menu resource (":/menus/<NAME>.menu", format in docs/resources.md):
 // one QAction per item carrying its id, a callback when an item is chosen, a callback when the
 // pointer rests on an item (its id) or on a popup title (its index in the menu that holds it),
-// enabling and greying by id, and replacing the whole menu (language change).
+// enabling and greying by id, F1 on a highlighted item, and replacing the whole menu (language
+// change).
 
 #include <QMenuBar>
 #include <QObject>
@@ -21,6 +22,8 @@ struct MenuCallbacks {
   std::function<void(int value, bool popup)> hovered;
   // Texts written "@N" (none installed: "@N" is shown as it stands).
   std::function<std::string(int)> text_resolver;
+  // F1 pressed while an item of an open popup is highlighted: the item's id.
+  std::function<void(int id)> help;
 };
 
 class ResourceMenu : public QObject {
@@ -39,6 +42,10 @@ class ResourceMenu : public QObject {
   bool checked(int id) const;
   // The popups of the bar, in bar order.
   QList<QMenu*> popups() const;
+
+ protected:
+  // An open popup takes the keyboard, so F1 on one of its items is caught here.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void add_nodes(QWidget* menu, const std::vector<MenuNode>& nodes);

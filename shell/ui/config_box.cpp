@@ -90,11 +90,20 @@ bool reload_string_table(MainWindow* window) {
 int settings_dialog() {
   ShellState& sh = shell();
   if (sh.scratch_dir.empty()) sh.scratch_dir = make_scratch_dir();
-  const int language_before = sh.settings.language;
+  const Settings before = sh.settings;
+  const bool language_changed_before = sh.language_changed;
+  const bool help_kind_changed_before = sh.help_kind_changed;
   const int result = run_modal_dialog("ConfigBox", config_box_proc);
   set_dialog_owner(nullptr);
   if (result != DIALOG_OK) return 0;
-  if (!save_settings_file()) return 0;
+  if (!save_settings_file()) {
+    // What is in force stays what the file says, and matches the menu and texts on show.
+    sh.settings = before;
+    sh.language_changed = language_changed_before;
+    sh.help_kind_changed = help_kind_changed_before;
+    return 0;
+  }
+  const int language_before = before.language;
   MainWindow* window = main_window();
   const bool language_changed = sh.settings.language != language_before;
   if (language_changed && window != nullptr) window->load_menu(sh.settings.language);

@@ -16,6 +16,7 @@
 #include "datasets/data_set.h"
 #include "platform/qt/menu_resource.h"
 #include "platform/ui_port.h"
+#include "shell/help_topics.h"
 #include "shell/menu_state.h"
 #include "shell/output.h"
 #include "shell/shell_state.h"
@@ -36,6 +37,12 @@ ShellUiState& shell_ui() {
 }
 
 constexpr int MAIN_WINDOW_TOPIC = 700;
+
+// F1 on a highlighted menu item: its pop-up topic, only with the classic help kind.
+void show_menu_item_help(int id) {
+  const int topic = topic_for_menu_item(id);
+  if (topic != 0 && shell().settings.help_kind == HELP_WINHELP) ui().show_help(shell().help_path, topic);
+}
 
 }  // namespace
 
@@ -68,6 +75,7 @@ MainWindow::MainWindow() {
   callbacks.chosen = [this](int id) { command(id); };
   callbacks.hovered = [this](int value, bool) { show_select_text(value); };
   callbacks.text_resolver = [](int n) { return std::string(message(n)); };
+  callbacks.help = [](int id) { show_menu_item_help(id); };
   menu_ = std::make_unique<ResourceMenu>(menuBar(), callbacks);
 
   // Two thirds of the screen, less a margin, near the top left corner.

@@ -73,22 +73,28 @@ TEST(FactorialBatch, BadOptionsFailWithTheReason) {
   struct Case {
     std::vector<std::string> extra;
     std::string reason;
+    bool pcs_is_a_folder = false;  // the run itself fails and reports through its error box
   };
   const std::vector<Case> cases = {
       {{"--factors", "0,7,0,0"}, "a number from 0 to 3"},
       {{"--factors", "1,2"}, "--factors"},
       {{"--objects", "9"}, "out of range"},
       {{"--groups", "3"}, "--groups"},
+      {{}, "sales.PCS", true},
   };
   for (const Case& c : cases) {
     TempDir temp, out;
+    if (c.pcs_is_a_folder) std::filesystem::create_directory(out.file("sales.PCS"));
     std::vector<std::string> args = {"ca", "--param", FIXTURES + "sales.TXT", "--data", FIXTURES + "sales.csv",
                                      "--out", out.path().string(), "--active", "2-5"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     const BatchRun run = kolmbatch(temp, args);
     EXPECT_EQ(run.status, 1) << c.reason;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(out.file("sales.PCS"))) << c.reason;
+    // The message table's line breaks reach the console as '\n' only.
+    EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
+    EXPECT_EQ(std::filesystem::is_directory(out.file("sales.PCS")), c.pcs_is_a_folder) << c.reason;
+    EXPECT_FALSE(std::filesystem::is_regular_file(out.file("sales.PCS"))) << c.reason;
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "analyses/factorial_results.h"
 #include "analyses/pcs_file.h"
+#include "platform/paths.h"
 #include "factorial_engine_fixture.h"
 
 namespace kolm::test {
@@ -138,6 +139,73 @@ TEST_F(PcaTest, ReportAndPlaneMatchGoldenFiles) {
   }
   EXPECT_EQ(report_body("ACOMP000.TXT"), read_file(golden + "pca_report.txt"));
   EXPECT_EQ(read_file(output("people.vnt")), read_file(golden + "pca_plane.vnt"));
+}
+
+TEST_F(PcaTest, PlaneLinesKeepTheirFieldsWhateverTheObjectName) {
+  std::vector<std::string> labels = PCA_LABELS;
+  labels[1] = "";  // an object-name variable left empty in one record
+  add_data_set("people",
+               {variable("Name", ID), variable("Height", QUANTITATIVE), variable("Score", QUANTITATIVE),
+                variable("Hours", QUANTITATIVE), variable("Smoker", CATEGORIAL, {"yes", "no"}),
+                variable("Wgt", QUANTITATIVE)},
+               PCA_ROWS, labels);
+  ASSERT_EQ(apply_factorial_request(pca_request()), STATUS_OK);
+  FixedCounts port;
+  port.plane = 2;
+  ASSERT_EQ(run_factorial_analysis(port), STATUS_OK);
+  const auto lines = lines_of(read_file(output("people.vnt")));
+  ASSERT_EQ(lines.size(), 1u + 2u + 8u + 4u);
+  for (size_t i = 3; i < lines.size(); ++i) {
+    std::stringstream s(lines[i]);
+    std::vector<std::string> fields;
+    for (std::string f; s >> f;) fields.push_back(f);
+    EXPECT_EQ(fields.size(), 3u * 2u + 2u) << lines[i];
+    EXPECT_EQ(fields[1], "0") << lines[i];
+  }
+  EXPECT_EQ(lines[4].substr(0, 3), "_ 0");
+  EXPECT_EQ(lines[10].substr(0, 11), "Ivo_Neri 0 ");
+}
+
+TEST_F(PcaTest, OutputInTheScratchFolderKeepsTheAnalysisMatrixFile) {
+  add_pca();
+  FactorialRequest r = pca_request();
+  r.output_dir = shell().scratch_dir;  // the second-page scratch file is named like the matrix file
+  r.roles[4] = ROLE_ACTIVE;             // four factors, so that the tables need their second page
+  ASSERT_EQ(apply_factorial_request(r), STATUS_OK);
+  FixedCounts port;
+  port.objects = 4, port.variables = 4, port.plane = 2;
+  ASSERT_EQ(run_factorial_analysis(port), STATUS_OK) << shell().message_buffer;
+  const std::string matrix = read_file(join_path(factorial().output_dir, "people.tmp"));
+  const auto record = static_cast<size_t>(factorial().params.tmp_record_size);
+  EXPECT_EQ(matrix.size(), 12 + PCA_ROWS.size() * record);
+  EXPECT_NE(read_file(join_path(factorial().output_dir, "ACOMP000.TXT")).find(" 4 factor"), std::string::npos);
+}
+
+TEST_F(PcaTest, NoActiveObjectLeftEndsTheRunWithItsOwnMessage) {
+  struct Case {
+    const char* what;
+    double weight;
+  };
+  for (const Case& c : {Case{"every weight missing", -9999}, Case{"weights adding up to 0", 0.0}}) {
+    SCOPED_TRACE(c.what);
+    reset_data_sets();
+    reset_factorial();
+    ui->boxes.clear();
+    std::vector<std::vector<double>> rows = PCA_ROWS;
+    for (auto& row : rows) row[5] = c.weight;
+    add_data_set("people",
+                 {variable("Name", ID), variable("Height", QUANTITATIVE), variable("Score", QUANTITATIVE),
+                  variable("Hours", QUANTITATIVE), variable("Smoker", CATEGORIAL, {"yes", "no"}),
+                  variable("Wgt", QUANTITATIVE)},
+                 rows, PCA_LABELS);
+    ASSERT_EQ(apply_factorial_request(pca_request()), STATUS_OK);
+    FixedCounts port;
+    EXPECT_EQ(run_factorial_analysis(port), STATUS_FAIL);
+    ASSERT_EQ(ui->boxes.size(), 1u);
+    EXPECT_NE(ui->boxes[0].text.find(message(562)), std::string::npos) << ui->boxes[0].text;
+    EXPECT_EQ(port.available, 0) << "the factor counts are never asked";
+    EXPECT_FALSE(fs::exists(output("people.PCS")));
+  }
 }
 
 TEST_F(PcaTest, DroppedObjectsKeepTheirNumbersAndPcsHoldsTheUsedOnes) {
@@ -284,6 +352,7 @@ TEST_F(CaTest, CountTableMatchesTheStandardisedResidualDecomposition) {
   EXPECT_NEAR(port.eigenvalues[0], 1.0, 1e-9) << "the trivial eigenvalue";
   for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(port.eigenvalues[k + 1], lambda[k], 1e-9);
   EXPECT_EQ(port.available, 3);
+  EXPECT_EQ(port.shown_line, -(13 + 3));
 
   // Percentages of the eigenvalue table add up to 100.
   const std::string report = read_file(output("ACORR000.TXT"));
@@ -436,12 +505,15 @@ TEST_F(FailureTest, ShortReadsEndTheRunWithoutResults) {
 TEST_F(FailureTest, CancelledFactorChoiceKeepsTheReportOnly) {
   add_data_set("shops", count_vars(), CA_ROWS);
   ASSERT_EQ(apply_factorial_request(request(false, {0, 1, 2, 3})), STATUS_OK);
+  // The plane file of an earlier analysis: this run never reaches its own, so it must not go.
+  std::ofstream(output("shops.vnt")) << "1 1 0 1 0 0\n";
   FixedCounts port;
   port.cancel = true;
   EXPECT_EQ(run_factorial_analysis(port), STATUS_FAIL);
   EXPECT_TRUE(ui->boxes.empty());
   EXPECT_TRUE(fs::exists(output("ACORR000.TXT")));
   EXPECT_FALSE(fs::exists(output("shops.PCS")));
+  EXPECT_EQ(read_file(output("shops.vnt")), "1 1 0 1 0 0\n");
 }
 
 TEST_F(FailureTest, RequestChecksCollectEveryFault) {

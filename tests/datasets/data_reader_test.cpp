@@ -16,6 +16,12 @@ namespace {
 
 using test::DataSetTest;
 
+// A listing line: the message text on one line of its own.
+std::string listed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text + "\n";
+}
+
 class DataReaderTest : public DataSetTest {
  protected:
   // Reads the description and the data; returns read_data_file's result.
@@ -80,11 +86,11 @@ TEST_F(DataReaderTest, DelimitedRecordsGiveExactCacheRecords) {
   EXPECT_EQ(set.vars[2].n_missing, 1);
   EXPECT_EQ(set.vars[4].n_valid, 4);    // -998 read from the file is a value like any other
 
-  const std::string expected_listing = format_message(message(159), 4) + "\n" + "Rec. 3:\n" +
-                                       format_message(message(139), 1, "Income", "abc") + "\n" +
-                                       format_message(message(139), 2, "Children", "x1") + "\n" +
-                                       format_message(message(139), 3, "Sex", "Q") + "\n" +
-                                       format_message(message(138), 4, 5, 2) + "\n";
+  const std::string expected_listing = listed(format_message(message(159), 4)) + "Rec. 3:\n" +
+                                       listed(format_message(message(139), 1, "Income", "abc")) +
+                                       listed(format_message(message(139), 2, "Children", "x1")) +
+                                       listed(format_message(message(139), 3, "Sex", "Q")) +
+                                       listed(format_message(message(138), 4, 5, 2));
   EXPECT_EQ(listing(), expected_listing);
 }
 
@@ -127,7 +133,7 @@ TEST_F(DataReaderTest, FixedColumnsDropShortRecords) {
       "VARIABLE \"Zone\" CATEGORIAL 2\nSTARTLEN 10 1\nVAL A \"a\"\nVAL B \"b\"\n";
   EXPECT_EQ(load("Fixed", param, "x01 123.5A\nx02  99.2B\nshort\nx03  -1.0b\nx04\n"), 2);
   EXPECT_EQ(set_->n_units, 3);  // five records read, two too short
-  EXPECT_EQ(listing(), format_message(message(143), 3) + "\n" + format_message(message(143), 5) + "\n");
+  EXPECT_EQ(listing(), listed(format_message(message(143), 3)) + listed(format_message(message(143), 5)));
   const Variable& rent = set_->vars[1];
   EXPECT_EQ(rent.n_valid, 3);
   EXPECT_DOUBLE_EQ(rent.min, -1.0);
@@ -175,7 +181,7 @@ TEST_F(DataReaderTest, EarlyStopRefusesTheDataSet) {
   EXPECT_TRUE(set_->cache_name.empty());
   EXPECT_EQ(listing(), [] {
     std::string text;
-    for (int r = 1; r <= 11; ++r) text += format_message(message(159), r) + "\n";
+    for (int r = 1; r <= 11; ++r) text += listed(format_message(message(159), r));
     return text;
   }());
 }

@@ -122,6 +122,67 @@ TEST_F(ModelTest, VariableListsFollowMaskNumbersAndRoles) {
   EXPECT_EQ(dialog.items[ROLE_LIST_ACTIVE].back(), "CAT \"ZONE\"");
 }
 
+std::string pad_left(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+std::string pad_right(const std::string& text, size_t width) {
+  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+// The variable settings list: a heading over the names, class counts, range and bounds, all
+// numbers in one format wide enough for the widest variable and the most decimals.
+TEST_F(ModelTest, VariableListInStatisticsMode) {
+  ASSERT_EQ(load("St", "FIELD_DELIMITER COMMA\nVARIABLE \"Age\" AGE COUNT\n"
+                       "VARIABLE \"Sex\" SEX CATEGORIAL 2\nVAL m \"M\"\nVAL f \"F\"\nWEIGHT AGE\n"
+                       "VARIABLE \"Income\" INC QUANTITATIVE\nCLASSES 2\nTHRESHOLDS EQUAL_WIDTH\n"
+                       "VARIABLE \"Code\" ID\n",
+                 "1,m,10.5,a\n2,f,20.25,b\n3,m,30,c\n4,f,40,d\n")
+                .outcome,
+            LoadOutcome::Loaded);
+  DataSet& set = *current_data_set();
+  ListDialog dialog;
+  std::vector<int> index{99};
+  VariableListOptions options;
+  options.statistics_mode = true;
+  options.kind_mask = QUANTITATIVE | COUNT | CATEGORIAL;
+  list_variables(dialog, 500, set, index, options);
+  // Widest field 5 ("20.25") and 2 decimals: every number is "%8.2f ".
+  const std::string heading = pad_right(message(199), 5) + pad_left(message(194), 7) + "  min " + "     max " +
+                              message(215);
+  EXPECT_EQ(dialog.items[500], (std::vector<std::string>{
+                                   heading,
+                                   "",
+                                   "Age      4     1.00     4.00 |    1.00     2.00     3.00     4.00 ",
+                                   std::string("Sex    CATEGORIAL") + message(406),
+                                   "Income   2    10.50    40.00 |   10.50    25.25 ",
+                               }));
+  EXPECT_EQ(index, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(dialog.extents[500], static_cast<int>(dialog.items[500][2].size()) * 8 + 20);
+  EXPECT_EQ(set.vars[2].value_format.back(), ' ');
+
+  // Names longer than the limit are cut and marked; shorter ones get the limit's room.
+  shell().long_name_limit = 4;
+  options.kind_mask = CATEGORIAL | QUANTITATIVE;
+  list_variables(dialog, 500, set, index, options);
+  EXPECT_EQ(dialog.items[500][0].substr(0, 3), std::string(message(199)).substr(0, 3));
+  EXPECT_EQ(dialog.items[500][2], std::string("Sex    CATEGORIAL") + message(406));
+  EXPECT_EQ(dialog.items[500][3].substr(0, 7), "Inco.. ");
+  EXPECT_EQ(index, (std::vector<int>{1, 2}));
+}
+
+// A second OK after a faulty description reads the corrected one from scratch.
+TEST_F(ModelTest, RetryAfterAFaultyDescriptionForgetsIt) {
+  ASSERT_EQ(load("Re", "N_UNITS 1\nFIELD_DELIMITER COMMA\nVARIABLE \"a\" COUNT\nCLASSES 0\n", "1\n2\n3\n")
+                .outcome,
+            LoadOutcome::DescriptionFaulty);
+  files.write("Re.txt", "FIELD_DELIMITER COMMA\nVARIABLE \"a\" COUNT\n");
+  const LoadResult again =
+      load_data_set(*current_data_set(), {files.file("Re.csv"), files.file("Re.txt"), "Re"});
+  ASSERT_EQ(again.outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(current_data_set()->n_units, 3);
+  EXPECT_EQ(current_data_set()->vars.size(), 1u);
+}
+
 TEST_F(ModelTest, LoaderChecksAllThreeEntriesAtOnce) {
   ASSERT_TRUE(new_data_set_slot());
   const LoadResult result = load_data_set(*current_data_set(), {"", "", ""});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -14,9 +16,11 @@ struct MenuFixture {
   QMenuBar bar;
   std::vector<int> chosen;
   std::vector<std::pair<int, bool>> hovered;
+  std::vector<int> help;
   ResourceMenu menu{&bar, MenuCallbacks{[this](int id) { chosen.push_back(id); },
                                         [this](int v, bool popup) { hovered.emplace_back(v, popup); },
-                                        [](int n) { return "msg" + std::to_string(n); }}};
+                                        [](int n) { return "msg" + std::to_string(n); },
+                                        [this](int id) { help.push_back(id); }}};
 };
 
 TEST(ResourceMenu, BuildsPopupsItemsAndCallbacks) {
@@ -53,6 +57,16 @@ TEST(ResourceMenu, BuildsPopupsItemsAndCallbacks) {
   emit f.bar.hovered(popups[1]->menuAction());
   emit popups[0]->hovered(sub->menuAction());
   EXPECT_EQ(f.hovered, (std::vector<std::pair<int, bool>>{{11, false}, {1, true}, {3, true}}));
+
+  // F1 names the highlighted item; on a submenu's title it is left to the popup.
+  popups[0]->popup(QPoint(0, 0));
+  for (QAction* active : {f.menu.action(11), sub->menuAction()}) {
+    popups[0]->setActiveAction(active);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(popups[0], &f1);
+  }
+  popups[0]->hide();
+  EXPECT_EQ(f.help, (std::vector<int>{11}));
 }
 
 TEST(ResourceMenu, ReloadReplacesTheMenuAndBadResourcesKeepIt) {

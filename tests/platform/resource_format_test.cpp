@@ -12,7 +12,7 @@ TEST(DialogResourceFormat, ReadsHeaderControlsTextsAndFlags) {
       "dialog Sample @30 4 3 white\n"
       "\n"
       "-1 label 0 0 1 1 \"Tab\\there \\\"q\\\"\"\n"
-      "-1 label 0 1 1 1 -\n"
+      "-1 label 0 1 1 1 - centre\n"
       "7 multilist 1 0 2 4 @12 sorted mono\r\n";
   DialogResource d;
   std::string error;
@@ -26,6 +26,8 @@ TEST(DialogResourceFormat, ReadsHeaderControlsTextsAndFlags) {
   ASSERT_EQ(d.controls.size(), 3u);
   EXPECT_EQ(d.controls[0].text.literal, "Tab\there \"q\"");
   EXPECT_EQ(d.controls[1].text.source, ResourceText::Source::None);
+  EXPECT_TRUE(d.controls[1].centre);
+  EXPECT_FALSE(d.controls[0].centre);
   const ControlDecl& list = d.controls[2];
   EXPECT_EQ(list.id, 7);
   EXPECT_EQ(list.kind, ControlKind::MultiList);

@@ -30,5 +30,10 @@ TEST(HelpTopics, TopicForControl) {
   for (const auto& [id, topic] : cases) EXPECT_EQ(topic_for_control(id), topic) << "control " << id;
 }
 
+TEST(HelpTopics, MenuItemTopicsCoverItemsFourToTwentySeven) {
+  const std::pair<int, int> cases[] = {{3, 0}, {4, 1004}, {13, 1013}, {27, 1027}, {28, 0}, {29, 0}, {319, 0}};
+  for (const auto& [id, topic] : cases) EXPECT_EQ(topic_for_menu_item(id), topic) << "item " << id;
+}
+
 }  // namespace
 }  // namespace kolm

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <filesystem>
 #include <atomic>
@@ -75,6 +77,42 @@ TEST_F(MainWindowTest, MenuItemsShowTheirMessageInTheStatusBar) {
   EXPECT_EQ(window->status_text().toStdString(), message(CMD_VIEW_LOG));
 }
 
+// F1 on a highlighted item of an open menu.
+void press_f1_on(ResourceMenu& menu, int id) {
+  QAction* item = menu.action(id);
+  ASSERT_NE(item, nullptr);
+  for (QMenu* popup : menu.popups()) {
+    if (!popup->actions().contains(item)) continue;
+    popup->popup(QPoint(0, 0));
+    popup->setActiveAction(item);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(popup, &f1);
+    popup->hide();
+    return;
+  }
+  FAIL() << "item " << id << " is in no popup";
+}
+
+TEST_F(MainWindowTest, ContextHelpOnlyWithTheClassicHelpKind) {
+  shell().help_path = "/help/KOLMENG.html";
+  for (int kind : {HELP_WINHELP, HELP_HTMLHELP}) {
+    shell().settings.help_kind = kind;
+    ui->help_calls.clear();
+    press_f1_on(window->menu(), CMD_LOAD_DATA_SET);
+    press_f1_on(window->menu(), CMD_VENTRIK);
+    press_f1_on(window->menu(), CMD_ABOUT);  // past the items that have pop-up topics
+    QContextMenuEvent right_click(QContextMenuEvent::Mouse, QPoint(10, 10), window->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(window.get(), &right_click);
+    using Calls = std::vector<std::pair<std::string, int>>;
+    if (kind == HELP_WINHELP) {
+      EXPECT_EQ(ui->help_calls, (Calls{{shell().help_path, 1004}, {shell().help_path, 1026},
+                                       {shell().help_path, 700}}));
+    } else {
+      EXPECT_EQ(ui->help_calls, Calls{});
+    }
+  }
+}
+
 TEST_F(MainWindowTest, DataCommandsWithoutDataSetWarnAndKeepTheirState) {
   shell().command_state = 99;
   window->command(CMD_ACOMP);
@@ -126,6 +164,22 @@ TEST_F(MainWindowTest, SettingsSwitchLanguageAtOnceAndBack) {
   EXPECT_NE(program.read("KOLMEN.INI").find("HELPTYPE               HTMLHELP\n"), std::string::npos);
   EXPECT_EQ(text_of(CMD_LOAD_DATA_SET), load_text);
   EXPECT_EQ(pane_pen_y(), pen);
+}
+
+TEST_F(MainWindowTest, UnwritableSettingsFileLeavesTheSettingsInForce) {
+  shell().program_dir = program.dir() + "no-such-folder/";
+  push_dialog_script([](Dialog& d) {
+    choose_item(d, config_box::LANGUAGE_LIST, LANGUAGE_ITALIAN);
+    d.set_text(config_box::N_CLASSES, "9");
+    click(d, config_box::OK_BUTTON);
+  });
+  EXPECT_EQ(settings_dialog(), 0);
+  ASSERT_EQ(ui->boxes.size(), 1u);
+  EXPECT_NE(ui->boxes[0].text.find("no-such-folder/KOLMEN.INI"), std::string::npos);
+  EXPECT_EQ(shell().settings.language, LANGUAGE_ENGLISH);
+  EXPECT_EQ(shell().settings.default_n_classes, 6);
+  EXPECT_FALSE(shell().language_changed);
+  EXPECT_TRUE(text_of(CMD_LOAD_DATA_SET).contains("Load"));
 }
 
 TEST_F(MainWindowTest, SettingsInputErrorKeepsTheDialogOpenAndCancelChangesNothing) {

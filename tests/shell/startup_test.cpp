@@ -42,5 +42,13 @@ TEST_F(StartupTest, EndOfRunHappensOnce) {
   EXPECT_EQ(current_dir(), here);
 }
 
+TEST_F(StartupTest, EndOfFailedStartUpKeepsTheRememberedFolder) {
+  // Start-up ended before the remembered folder was read back: there is nothing to store.
+  scratch.write("kostore.ini", "/work/folder/\n");
+  shell().working_dir.clear();
+  finish_engine();
+  EXPECT_EQ(scratch.read("kostore.ini"), "/work/folder/\n");
+}
+
 }  // namespace
 }  // namespace kolm::test

@@ -2,9 +2,15 @@
 // The Ui of the batch front: boxes are printed to standard error and answered "Yes" / OK; no
 // chooser, program or help window is ever opened.
 
+#include <string>
+
 #include "platform/ui_port.h"
 
 namespace kolm::batch {
+
+// A message as standard error shows it: the message table's line breaks (carriage returns) as
+// '\n', without the trailing ones.
+std::string console_text(std::string text);
 
 class ConsoleUi : public Ui {
  public:

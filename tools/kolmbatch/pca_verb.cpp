@@ -13,6 +13,7 @@
 #include "shell/errors.h"
 #include "shell/shell_state.h"
 #include "shell/string_table.h"
+#include "console_ui.h"
 #include "verbs.h"
 
 namespace kolm::batch {
@@ -52,12 +53,7 @@ int fail(const std::string& text) {
   return 1;
 }
 
-int failure_from_buffer() {
-  std::string text = shell().message_buffer;
-  std::replace(text.begin(), text.end(), '\r', '\n');  // the message table's line breaks
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return fail(text);
-}
+int failure_from_buffer() { return fail(console_text(shell().message_buffer)); }
 
 // Answers the factor counts from --factors (default 0 and three factors, within what exists).
 class BatchFactorCounts : public FactorCountPort {

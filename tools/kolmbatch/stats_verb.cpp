@@ -10,6 +10,7 @@
 #include "datasets/load_data_set.h"
 #include "shell/shell_state.h"
 #include "shell/string_table.h"
+#include "console_ui.h"
 #include "verbs.h"
 
 namespace kolm::batch {
@@ -39,8 +40,8 @@ void print_statistics(const std::vector<Variable>& vars) {
 }
 
 int failure() {
-  std::fputs(shell().message_buffer.c_str(), stderr);
-  if (!shell().message_buffer.empty() && shell().message_buffer.back() != '\n') std::fputc('\n', stderr);
+  const std::string text = console_text(shell().message_buffer);
+  if (!text.empty()) std::fprintf(stderr, "%s\n", text.c_str());
   return 1;
 }
 
@@ -53,8 +54,8 @@ int stats_on_slot(DataSet& set, const LoadRequest& request, const std::string& r
   }
   if (result.outcome != LoadOutcome::Loaded) return 1;  // already shown on standard error
   if (result.data_errors > 0) {
-    std::fprintf(stderr, "%s\n", format_message(message(140), set.data_path.c_str(),
-                                                 error_listing_path().c_str()).c_str());
+    std::fprintf(stderr, "%s\n", console_text(format_message(message(140), set.data_path.c_str(),
+                                                              error_listing_path().c_str())).c_str());
   }
   // The counting pass of the report recounts only what it tables (not ID variables), so the
   // printed figures are those of the load.
