@@ -9,6 +9,7 @@
 
 #include "analyses/factorial_report.h"
 #include "analyses/factorial_results_tables.h"
+#include "analyses/number_line.h"
 #include "analyses/pcs_file.h"
 #include "analyses/plane_file.h"
 #include "datasets/byte_order.h"
@@ -101,10 +102,20 @@ void write_plane_line(std::FILE* out, const char* name, const ElementFigures& e,
   for (size_t i = 0; i < length; ++i) std::fputc(name[i] == ' ' ? '_' : name[i], out);
   if (length == 0) std::fputc('_', out);
   std::fputs(" 0", out);
-  for (int k = 0; k < n; ++k) std::fprintf(out, object ? " %6d" : " %d", e.coord[k]);
-  for (int k = 0; k < n; ++k) std::fprintf(out, " %4d", e.rel[k]);
-  for (int k = 0; k < n; ++k) std::fprintf(out, " %4d", e.abs[k]);
-  std::fputc('\n', out);
+  NumberLine line(out);
+  for (int k = 0; k < n; ++k) {
+    line.put_char(' ');
+    line.put(e.coord[k], object ? 6 : 0);
+  }
+  for (int k = 0; k < n; ++k) {
+    line.put_char(' ');
+    line.put(e.rel[k], 4);
+  }
+  for (int k = 0; k < n; ++k) {
+    line.put_char(' ');
+    line.put(e.abs[k], 4);
+  }
+  line.put_char('\n');
 }
 
 // Factors 4.. of a row go to the page scratch file: the name, then three values per factor.

@@ -1,9 +1,19 @@
 #include "analyses/factorial_results_tables.h"
 
 #include "analyses/factorial_report.h"
+#include "analyses/number_line.h"
 #include "shell/string_table.h"
 
 namespace kolm {
+namespace {
+// One factor's coordinate, relative and absolute contribution: "%6d%5d%5d|".
+void put_factor_columns(NumberLine& line, long coordinate, long relative, long absolute) {
+  line.put(coordinate, 6);
+  line.put(relative, 5);
+  line.put(absolute, 5);
+  line.put_char('|');
+}
+}  // namespace
 
 void write_table_separator(std::FILE* out, const TableLayout& t, bool first_page, int n_factors) {
   put_repeated(out, '-', t.number_width);
@@ -52,16 +62,17 @@ void write_first_page_row(std::FILE* out, const TableLayout& t, int number, cons
                           const ElementFigures& f, int n_factors) {
   std::fprintf(out, "%*d|%-*s|%4d %4d %4u%6u|", t.number_width, number, t.name_width,
                name.c_str(), f.qlt, f.mass, f.inr, f.dist);
-  for (int k = 0; k < n_factors; ++k) std::fprintf(out, "%6d%5d%5d|", f.coord[k], f.rel[k], f.abs[k]);
-  std::fputc('\n', out);
+  NumberLine line(out);
+  for (int k = 0; k < n_factors; ++k) put_factor_columns(line, f.coord[k], f.rel[k], f.abs[k]);
+  line.put_char('\n');
 }
 
 void write_second_page_row(std::FILE* out, const TableLayout& t, int number, const std::string& name,
                            const std::int16_t* values, int n_factors) {
   std::fprintf(out, "%*d|%*s|", t.number_width, number, t.name_width, name.c_str());
-  for (int k = 0; k < n_factors; ++k)
-    std::fprintf(out, "%6d%5d%5d|", values[3 * k], values[3 * k + 1], values[3 * k + 2]);
-  std::fputc('\n', out);
+  NumberLine line(out);
+  for (int k = 0; k < n_factors; ++k) put_factor_columns(line, values[3 * k], values[3 * k + 1], values[3 * k + 2]);
+  line.put_char('\n');
 }
 
 }  // namespace kolm
