@@ -1,5 +1,6 @@
 #include "analyses/factorial_params.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 
@@ -111,11 +112,10 @@ bool check_folder_and_objects(const FactorialRequest& r, const DataSet& ds) {
     add_message(format_message(message(578), r.output_dir.c_str()));
     ok = false;
   }
-  if (r.n_active_objects < 1 || r.n_active_objects > ds.n_units) {
-    add_message(std::string(message(618)) + message(621));
-    ok = false;
-  } else if (r.n_supp_objects < 0 || r.n_supp_objects > ds.n_units - r.n_active_objects) {
-    add_message(std::string(message(619)) + message(621));
+  std::string faults = active_objects_fault(r.n_active_objects, ds.n_units);
+  if (faults.empty()) faults = supplementary_objects_fault(r.n_active_objects, r.n_supp_objects, ds.n_units);
+  if (!faults.empty()) {
+    add_message(faults);
     ok = false;
   }
   return ok;
@@ -310,6 +310,30 @@ void copy_back_column_names() {
     ds->saved = false;
     ds->names_changed = true;
   }
+}
+
+std::string active_objects_fault(long long active, std::int32_t n_units) {
+  if (active < 1 || active > n_units) return std::string(message(618)) + message(621);
+  return {};
+}
+
+std::string supplementary_objects_fault(long long active, long long supplementary, std::int32_t n_units) {
+  if (supplementary < 0 || supplementary > n_units - active) return std::string(message(619)) + message(621);
+  return {};
+}
+
+std::string factor_count_faults(const FactorCounts& counts, int available) {
+  std::string faults;
+  const auto add = [&faults](const std::string& line) { faults += line + (line.empty() || line.back() != '\n' ? "\n" : ""); };
+  if (counts.saved < 0 || counts.saved > available) add(format_message(message(607), available));
+  const int shown = std::min(MAX_FACTORS, available);
+  const struct {
+    int value;
+    int name;
+  } tables[] = {{counts.objects, 615}, {counts.variables, 616}, {counts.plane, 617}};
+  for (const auto& table : tables)
+    if (table.value < 0 || table.value > shown) add(format_message(message(608), message(table.name), shown));
+  return faults;
 }
 
 }  // namespace kolm

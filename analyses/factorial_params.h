@@ -82,6 +82,26 @@ std::string column_name(int i);
 // Stores text as column i's label, cut to 12 bytes (never inside a UTF-8 character).
 void set_column_name(int i, const std::string& text);
 
+// The message of an object range outside the data set, or empty: the first `active` records are
+// the active objects (1 to n_units), the next `supplementary` ones the supplementary objects.
+std::string active_objects_fault(long long active, std::int32_t n_units);
+std::string supplementary_objects_fault(long long active, long long supplementary, std::int32_t n_units);
+
+// The four factor counts the user chooses once the eigenvalues are known: the factors whose object
+// coordinates the .PCS file keeps, and those shown in the objects table, the variables table and the
+// plane file.
+struct FactorCounts {
+  int saved = 0;
+  int objects = 0;
+  int variables = 0;
+  int plane = 0;
+};
+
+// The message lines of every count outside what the analysis offers (saved: 0 to available; the
+// three tables: 0 to the smaller of available and MAX_FACTORS), each ending in a line end; empty
+// when all four are valid. A count that could not be read is passed as -1.
+std::string factor_count_faults(const FactorCounts& counts, int available);
+
 // What a set-up gathers: one plain request, filled by the set-up dialog or by kolmbatch.
 struct FactorialRequest {
   int data_set_slot = -1;

@@ -36,6 +36,7 @@ function(kolm_test name)
     add_dependencies(${name} program_folder)
   endif()
   target_compile_definitions(${name} PRIVATE KOLM_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+                                             KOLM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              KOLM_BIN_DIR="${KOLM_BIN_DIR}")
   gtest_discover_tests(${name} PROPERTIES ENVIRONMENT "KOLM_BIN_DIR=${KOLM_BIN_DIR}" DISCOVERY_TIMEOUT 60
                        DISCOVERY_MODE PRE_TEST)

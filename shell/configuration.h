@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "shell/settings_file.h"
 #include "shell/status.h"
 
 namespace kolm {
@@ -11,7 +12,6 @@ namespace kolm {
 constexpr const char* SETTINGS_FILE_NAME = "KOLMEN.INI";
 constexpr const char* WORKING_DIR_STORE = "kostore.ini";
 constexpr const char* INIT_ERROR_CAPTION = "KOLMEN initialization error!";
-constexpr int MISSING_TEXT_LIMIT = 11;  // longest missing-value code the settings keep
 
 // Reads KOLMEN.INI into shell().settings and checks that the editor is present. On a problem it
 // shows the joined error texts in one box; a writable file with bad or missing entries still

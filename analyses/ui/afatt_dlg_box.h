@@ -91,13 +91,6 @@ namespace kolm {
 int run_afatt_dlg_box();
 
 // The factor counts chosen in MyAfattBox.
-struct FactorCounts {
-  int saved = 0;
-  int objects = 0;
-  int variables = 0;
-  int plane = 0;
-};
-
 // Runs the results step in preview mode for n factors of the variables and returns the preview
 // file's path, or an empty text when it could not be written.
 using QualityPreview = std::function<std::string(int n_factors)>;

@@ -69,15 +69,17 @@ bool check_objects(Dialog& dialog, const DataSet& set, FactorialRequest& request
     case Entry::Number:
       break;
   }
-  if (ok && (active < 1 || active > set.n_units)) {
-    add_line(std::string(message(618)) + message(621));
-    ok = false;
+  if (ok) {
+    const std::string fault = active_objects_fault(active, set.n_units);
+    if (!fault.empty()) add_line(fault);
+    ok = fault.empty();
   }
   if (ok) request.n_active_objects = static_cast<std::int32_t>(active);
   long long supplementary = 0;
   const Entry entry = read_count(dialog.text(SUPP_OBJECTS), supplementary);
-  if (entry == Entry::Bad || supplementary < 0 || supplementary > set.n_units - request.n_active_objects) {
-    add_line(std::string(message(619)) + message(621));
+  const std::string fault = supplementary_objects_fault(request.n_active_objects, entry == Entry::Bad ? -1 : supplementary, set.n_units);
+  if (!fault.empty()) {
+    add_line(fault);
     return false;
   }
   request.n_supp_objects = static_cast<std::int32_t>(supplementary);

@@ -21,23 +21,15 @@ using namespace my_afatt_box;
 
 constexpr int HELP_TOPIC = 2001;
 
-void add_line(const std::string& text) {
-  append_message(text);
-  if (text.empty() || text.back() != '\n') append_message("\n");
-}
-
-// A count in 0..limit; an empty field is 0. False when the text is no such number.
-bool read_factor_count(const std::string& typed, int limit, int& value) {
+// A count typed in an edit; an empty field is 0, a text that is no whole number -1.
+int read_factor_count(const std::string& typed) {
   std::string text = typed;
-  value = 0;
-  if (text.empty()) return true;
+  if (text.empty()) return 0;
   const Status status = check_number(text, false, 0, 0);
-  if (status == 0) return true;
-  if (status != STATUS_OK) return false;
+  if (status == 0) return 0;
+  if (status != STATUS_OK) return -1;
   const long long n = std::strtoll(text.c_str(), nullptr, 10);
-  if (n < 0 || n > limit) return false;
-  value = static_cast<int>(n);
-  return true;
+  return n < 0 || n > MAX_COLUMNS ? -1 : static_cast<int>(n);
 }
 
 struct CountBox {
@@ -47,25 +39,11 @@ struct CountBox {
 };
 
 void confirm(Dialog& dialog, const CountBox& box) {
-  set_message("");
-  const int table_limit = std::min(MAX_FACTORS, box.retained);
-  FactorCounts counts;
-  bool ok = true;
-  if (!read_factor_count(dialog.text(SAVED), box.retained, counts.saved)) {
-    add_line(format_message(message(607), box.retained));
-    ok = false;
-  }
-  const struct {
-    int edit;
-    int name;
-    int* value;
-  } tables[] = {{OBJECTS, 615, &counts.objects}, {VARIABLES, 616, &counts.variables}, {PLANE, 617, &counts.plane}};
-  for (const auto& table : tables) {
-    if (read_factor_count(dialog.text(table.edit), table_limit, *table.value)) continue;
-    add_line(format_message(message(608), message(table.name), table_limit));
-    ok = false;
-  }
-  if (!ok) {
+  const FactorCounts counts{read_factor_count(dialog.text(SAVED)), read_factor_count(dialog.text(OBJECTS)),
+                            read_factor_count(dialog.text(VARIABLES)), read_factor_count(dialog.text(PLANE))};
+  const std::string faults = factor_count_faults(counts, box.retained);
+  set_message(faults);
+  if (!faults.empty()) {
     report_error(STATUS_FAIL);
     return;
   }
@@ -76,10 +54,10 @@ void confirm(Dialog& dialog, const CountBox& box) {
 void preview(Dialog& dialog, const CountBox& box) {
   std::string text = dialog.text(SAVED);
   if (text.empty() || check_number(text, false, 0, 0) == 0) return;
-  int n = 0;
-  if (!read_factor_count(text, box.retained, n)) {
-    set_message("");
-    add_line(format_message(message(607), box.retained));
+  const int n = read_factor_count(text);
+  const std::string faults = factor_count_faults(FactorCounts{n, 0, 0, 0}, box.retained);
+  if (!faults.empty()) {
+    set_message(faults);
     report_error(STATUS_FAIL);
     return;
   }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "analyses/batch_command.h"
 #include "analyses/factorial_engine.h"
 #include "analyses/factorial_params.h"
 #include "analyses/ui/afatt_dlg_box.h"
@@ -20,6 +21,8 @@ void run_factorial_command(int command) {
   shell().command_state = command_state_for(command);
   const bool is_pca = command == CMD_ACOMP;
   if (run_afatt_dlg_box() != STATUS_OK) return;
+  // The replay command is taken before the run, which replaces the object counts by those used.
+  const std::string replay = factorial_batch_command(factorial(), *factorial().params.data_set);
   DialogFactorCountPort port;
   const Status status = run_factorial_analysis(port);
   print_line("", 0, 1);
@@ -27,6 +30,7 @@ void run_factorial_command(int command) {
   if (status != STATUS_OK) return;
   const FactorialState& state = factorial();
   append_to_log(format_text("%s\n%s <%s>\n", message(623), message(624), state.output_dir.c_str()));
+  append_to_log(replay + factors_option(state.params) + "\n");
   print_line(message(623), 0, 1);
   print_line(format_text("%s <%s>.", message(624), state.output_dir.c_str()), 0, 1);
   open_afatt_result_dlg_box(is_pca, state.last_report_path, state.last_plane_path);

@@ -5,7 +5,7 @@
 
 #include "datasets/data_set.h"
 #include "shell/configuration.h"
-#include "shell/fields.h"
+#include "platform/byte_io.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "shell/string_table.h"
@@ -13,39 +13,12 @@
 namespace kolm::batch {
 
 bool read_batch_settings(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  if (file == nullptr) return false;
-  Settings& s = shell().settings;
-  std::string line;
-  while (read_text_line(file, line)) {
-    int status = 0;
-    if (split_fields(line, 2, ' ', status) != 2) continue;
-    const std::string key = shell().fields[0];
-    std::string value = shell().fields[1];
-    if (same_text_nocase(key, "LANGUAGE")) {
-      if (same_text_nocase(value, "ENGLISH")) s.language = LANGUAGE_ENGLISH;
-      if (same_text_nocase(value, "ITALIANO")) s.language = LANGUAGE_ITALIAN;
-    } else if (same_text_nocase(key, "MISSING_VALUE_CODE")) {
-      if (check_number(value, true, 0, 0) == STATUS_OK) {
-        s.missing_text = value;
-        derive_missing_codes();
-      }
-    } else if (same_text_nocase(key, "INVALID_VALUE_CODE")) {
-      if (check_number(value, true, -2e9, 2e9) == STATUS_OK) {
-        s.invalid_value_code = std::strtod(value.c_str(), nullptr);
-        s.invalid_value_int = static_cast<int>(s.invalid_value_code);
-      }
-    } else if (same_text_nocase(key, "DEFAULT_N_CLASSES")) {
-      if (check_number(value, false, 1, 100) == STATUS_OK) s.default_n_classes = std::atoi(value.c_str());
-    } else if (same_text_nocase(key, "DEFAULT_THRESHOLD_TYPE")) {
-      if (same_text_nocase(value, "EQUAL_INTERVALS")) s.default_threshold_type = THRESHOLD_EQUAL_INTERVALS;
-      if (same_text_nocase(value, "EQUAL_FREQUENCY")) s.default_threshold_type = THRESHOLD_EQUAL_FREQUENCY;
-    } else if (same_text_nocase(key, "TEST_TABLE")) {
-      s.test_table = same_text_nocase(value, "YES");
-    }
-  }
-  std::fclose(file);
-  return true;
+  FilePtr file = open_file(path, "rb");
+  if (!file) return true;  // without a settings file the defaults hold
+  const SettingsReading reading = parse_settings(file.get(), shell().settings);
+  if (reading.status == STATUS_OK) return true;
+  std::fprintf(stderr, "kolmbatch: %s\n%s\n", path.c_str(), reading.errors.c_str());
+  return false;
 }
 
 bool prepare_engine(const std::string& argv0) {
@@ -56,7 +29,7 @@ bool prepare_engine(const std::string& argv0) {
     std::fputs("kolmbatch: the scratch folder cannot be made\n", stderr);
     return false;
   }
-  read_batch_settings(sh.program_dir + SETTINGS_FILE_NAME);
+  if (!read_batch_settings(sh.program_dir + SETTINGS_FILE_NAME)) return false;
   if (load_string_table() != STATUS_OK) return false;
   data_sets();
   return true;

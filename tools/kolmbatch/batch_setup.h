@@ -6,11 +6,13 @@
 
 namespace kolm::batch {
 
-// False (with the reason on standard error) when the message table cannot be loaded.
+// False (with the reason on standard error) when the settings file is faulty or the message table
+// cannot be loaded.
 bool prepare_engine(const std::string& argv0);
 
-// Reads the result-relevant keys of a settings file into shell().settings; unknown or bad lines
-// are left at their defaults. False when the file cannot be opened.
+// Reads a settings file into shell().settings with the main program's reader; a missing file
+// leaves the defaults. False (with the faults on standard error) on a file the main program
+// would refuse as well.
 bool read_batch_settings(const std::string& path);
 
 }  // namespace kolm::batch

@@ -38,10 +38,10 @@ const Verb VERBS[] = {
     {"stats", run_stats, "stats --param FILE --data FILE [--name NAME] [--report FILE]"},
     {"pca", run_pca,
      "pca --param FILE --data FILE --out DIR --active LIST [--supp LIST] [--weight N] [--label N]\n"
-     "      [--covariance] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE]"},
+     "      [--name NAME] [--covariance] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE]"},
     {"ca", run_ca,
      "ca --param FILE --data FILE --out DIR --active LIST [--supp LIST] [--weight N] [--label N]\n"
-     "      [--groups SIZES] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE]"},
+     "      [--name NAME] [--groups SIZES] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE]"},
 };
 
 int usage() {

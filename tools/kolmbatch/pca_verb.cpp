@@ -62,14 +62,11 @@ class BatchFactorCounts : public FactorCountPort {
   void show_report(const std::string&, int) override {}
   Status choose_factor_counts(FactorialRun& run) override {
     const int available = run.factors_available();
-    const int shown = std::min(MAX_FACTORS, available);
     if (counts_.empty()) counts_ = {0, std::min(3, available), std::min(3, available), std::min(3, available)};
-    set_message("");
-    if (counts_[0] < 0 || counts_[0] > available) append_message(format_message(message(607), available));
-    const int names[] = {615, 616, 617};
-    for (int i = 1; i < 4; ++i)
-      if (counts_[static_cast<size_t>(i)] < 0 || counts_[static_cast<size_t>(i)] > shown)
-        append_message(format_message(message(608), message(names[i - 1]), shown));
+    // A number beyond any column count is as invalid as a negative one.
+    const auto count = [this](size_t i) { return counts_[i] < 0 || counts_[i] > MAX_COLUMNS ? -1 : static_cast<int>(counts_[i]); };
+    const FactorCounts chosen{count(0), count(1), count(2), count(3)};
+    set_message(factor_count_faults(chosen, available));
     if (!shell().message_buffer.empty()) {
       failed_ = true;
       return STATUS_CANCELLED;
@@ -89,7 +86,7 @@ class BatchFactorCounts : public FactorCountPort {
 };
 
 struct FactorialOptions {
-  std::string param, data, out, active, supp, weight, label, objects, factors, groups;
+  std::string param, data, out, active, supp, weight, label, objects, factors, groups, name;
   bool covariance = false;
 };
 
@@ -102,13 +99,13 @@ bool read_options(const Arguments& arguments, bool pca, FactorialOptions& o) {
       pairs.push_back(a);
   }
   std::vector<std::string> keys = {"--param", "--data", "--out", "--active", "--supp",
-                                   "--weight", "--label", "--objects", "--factors"};
+                                   "--weight", "--label", "--objects", "--factors", "--name"};
   if (!pca) keys.push_back("--groups");
   std::vector<std::string> v;
   if (!parse_options(pairs, keys, v)) return false;
   o.param = v[0], o.data = v[1], o.out = v[2], o.active = v[3], o.supp = v[4];
-  o.weight = v[5], o.label = v[6], o.objects = v[7], o.factors = v[8];
-  if (!pca) o.groups = v[9];
+  o.weight = v[5], o.label = v[6], o.objects = v[7], o.factors = v[8], o.name = v[9];
+  if (!pca) o.groups = v[10];
   return true;
 }
 
@@ -159,7 +156,8 @@ int run_factorial_verb(const Arguments& arguments, bool pca) {
   }
   const int slot = data_sets().current_data_set;
   DataSet& ds = *data_set_at(slot);
-  const LoadRequest load{o.data, o.param, std::filesystem::path(o.data).stem().string()};
+  const std::string name = o.name.empty() ? std::filesystem::path(o.data).stem().string() : o.name;
+  const LoadRequest load{o.data, o.param, name};
   const LoadResult loaded = load_data_set(ds, load);
   int status = 1;
   if (loaded.outcome == LoadOutcome::DescriptionFaulty) {
