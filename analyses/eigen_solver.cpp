@@ -7,8 +7,8 @@
 #include <numeric>
 #include <vector>
 
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 namespace {

@@ -3,7 +3,7 @@
 // tridiagonal form, then QL iterations with implicit shifts, eigenvectors accumulated.
 // Plain arrays, no files, no reports.
 
-#include "shell/status.h"
+#include "core/status.h"
 
 namespace kolm {
 

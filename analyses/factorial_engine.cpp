@@ -10,16 +10,15 @@
 #include "analyses/eigen_solver.h"
 #include "analyses/factorial_report.h"
 #include "analyses/factorial_results.h"
-#include "analyses/pcs_file.h"
-#include "datasets/cache_format.h"
+#include "formats/pcs_file.h"
+#include "datasets/cache_layout.h"
 #include "datasets/data_set.h"
 #include "platform/paths.h"
 #include "platform/ui_port.h"
-#include "shell/errors.h"
-#include "shell/file_names.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
-#include "shell/text_editor.h"
+#include "core/errors.h"
+#include "core/file_names.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 
@@ -173,10 +172,6 @@ std::string unit_label(std::int32_t record, std::int32_t n_units) {
 int FactorialRun::factors_available() const {
   const int n = factorial().params.is_pca ? retained : retained - 1;
   return n > 0 ? n : 0;
-}
-
-void FactorCountPort::show_report(const std::string& path, int line) {
-  open_text_file(path, line, EDITOR_NO_WAIT, 1);
 }
 
 Status open_factorial_files(FactorialRun& run) {

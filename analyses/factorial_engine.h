@@ -11,7 +11,7 @@
 
 #include "analyses/factorial_params.h"
 #include "platform/byte_io.h"
-#include "shell/status.h"
+#include "core/status.h"
 
 namespace kolm {
 
@@ -73,8 +73,8 @@ class FactorCountPort {
  public:
   virtual ~FactorCountPort() = default;
   // The report is closed and complete up to the eigenvalue table; line is the editor's line
-  // argument for it. The default opens it in the text editor without waiting.
-  virtual void show_report(const std::string& path, int line);
+  // argument for it. Without windows there is nobody to show it to.
+  virtual void show_report(const std::string&, int) {}
   // Sets the four counts in factorial().params and returns STATUS_OK, or STATUS_CANCELLED.
   // May call write_quality_preview (factorial_results.h) any number of times.
   virtual Status choose_factor_counts(FactorialRun& run) = 0;

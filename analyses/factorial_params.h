@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/status.h"
+#include "core/status.h"
+#include "formats/pcs_file.h"
 
 namespace kolm {
 
@@ -23,43 +24,9 @@ enum VariableRole : int {
   ROLE_SUPPLEMENTARY = 3
 };
 
-// Table kind of a correspondence analysis; always CA_MODE_UNDECIDED (1) for principal components.
-enum CaMode : int { CA_MODE_UNDECIDED = 1, CA_MODE_COUNT = 2, CA_MODE_CATEGORIAL = 4 };
-
 // command_state of the two analyses.
 constexpr int COMMAND_PCA = 3;
 constexpr int COMMAND_CA = 4;
-
-constexpr int SHORT_NAME_SIZE = 13;           // bytes of one column_names buffer, terminator included
-constexpr int FACTORIAL_PARAMS_IMAGE_SIZE = 48;  // bytes of the parameters' image in the .PCS file
-constexpr int MAX_FACTORS = 6;                // factors a table page pair or a plane file can show
-constexpr int MAX_COLUMNS = 32767;            // columns counted in the 16-bit fields
-
-struct FactorialParams {
-  DataSet* data_set = nullptr;  // stored as 0 in the file image: a memory reference means nothing there
-  std::int16_t is_pca = 1;
-  std::int16_t covariance = 0;
-  std::int16_t weight_var = -1;
-  std::int16_t label_var = -1;
-  std::int16_t n_active_vars = 0;
-  std::int16_t n_supp_vars = 0;
-  std::int16_t n_active_cols = 0;
-  std::int16_t n_supp_cols = 0;
-  std::int16_t n_vars_total = 0;
-  std::int16_t n_cols_total = 0;
-  std::int16_t n_active_groups = 0;
-  std::int16_t n_supp_groups = 0;
-  std::int16_t ca_mode = CA_MODE_UNDECIDED;
-  std::int16_t tmp_record_size = 0;
-  std::int32_t n_active_objects = 0;
-  std::int32_t n_supp_objects = 0;
-  std::int16_t n_factors_saved = 0;
-  std::int16_t n_factors_objects = 0;
-  std::int16_t n_factors_variables = 0;
-  std::int16_t n_factors_plane = 0;
-};
-
-using ColumnName = std::array<char, SHORT_NAME_SIZE>;  // at most 12 bytes of text, zero-terminated
 
 // Process-wide state of the factorial analyses.
 struct FactorialState {

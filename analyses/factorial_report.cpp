@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "datasets/data_set.h"
-#include "shell/errors.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/errors.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 

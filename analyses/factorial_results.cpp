@@ -10,13 +10,13 @@
 #include "analyses/factorial_report.h"
 #include "analyses/factorial_results_tables.h"
 #include "analyses/number_line.h"
-#include "analyses/pcs_file.h"
-#include "analyses/plane_file.h"
-#include "datasets/byte_order.h"
+#include "formats/pcs_file.h"
+#include "formats/plane_file.h"
+#include "platform/byte_io.h"
 #include "datasets/data_set.h"
 #include "platform/ui_port.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 

@@ -4,7 +4,7 @@
 // object records of the .PCS file; or, in preview mode, the quality of each column alone.
 
 #include "analyses/factorial_engine.h"
-#include "shell/status.h"
+#include "core/status.h"
 
 namespace kolm {
 

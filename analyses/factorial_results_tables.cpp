@@ -2,7 +2,7 @@
 
 #include "analyses/factorial_report.h"
 #include "analyses/number_line.h"
-#include "shell/string_table.h"
+#include "core/string_table.h"
 
 namespace kolm {
 namespace {

@@ -15,10 +15,10 @@
 #include "analyses/factorial_params.h"
 #include "analyses/factorial_report.h"
 #include "analyses/factorial_results.h"
-#include "datasets/byte_order.h"
-#include "datasets/cache_format.h"
+#include "platform/byte_io.h"
+#include "datasets/cache_layout.h"
 #include "datasets/data_set.h"
-#include "shell/shell_state.h"
+#include "core/shell_state.h"
 
 namespace {
 

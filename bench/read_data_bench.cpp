@@ -18,7 +18,7 @@
 #include "datasets/param_file.h"
 #include "datasets/statistics.h"
 #include "platform/ui_port.h"
-#include "shell/shell_state.h"
+#include "core/shell_state.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "analyses/plane_file.h"
+#include "formats/plane_file.h"
 #include "viewer/plot_renderer.h"
 
 namespace {

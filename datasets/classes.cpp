@@ -6,11 +6,11 @@
 #include <new>
 #include <vector>
 
-#include "datasets/cache_format.h"
+#include "datasets/cache_layout.h"
 #include "datasets/report.h"
 #include "datasets/statistics.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 namespace {

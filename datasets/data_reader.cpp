@@ -10,18 +10,18 @@
 #include <string_view>
 #include <vector>
 
-#include "datasets/byte_order.h"
-#include "datasets/cache_format.h"
+#include "platform/byte_io.h"
+#include "datasets/cache_layout.h"
 #include "datasets/documentation.h"
-#include "datasets/field_splitter.h"
+#include "core/field_splitter.h"
 #include "datasets/line_reader.h"
-#include "datasets/number_text.h"
+#include "core/number_text.h"
 #include "datasets/report.h"
 #include "datasets/statistics.h"
-#include "shell/fields.h"
-#include "shell/file_names.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/fields.h"
+#include "core/file_names.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <new>
 
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 namespace {

@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace kolm {
+#include "formats/variable_kinds.h"
 
-// Variable kinds are bit values so that pickers can take a set of kinds as a mask.
-enum VariableKind : int { QUANTITATIVE = 1, COUNT = 2, CATEGORIAL = 4, ID = 32 };
-constexpr int ALL_KINDS = 255;
+namespace kolm {
 
 // Threshold types (threshold_type); 1 and 2 match the configured default types.
 enum : int { THRESHOLD_EXPLICIT = 0, THRESHOLD_WIDTH = 1, THRESHOLD_FREQUENCY = 2 };

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "datasets/byte_order.h"
-#include "datasets/cache_format.h"
-#include "datasets/number_text.h"
+#include "platform/byte_io.h"
+#include "datasets/cache_layout.h"
+#include "core/number_text.h"
 #include "datasets/report.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "datasets/data_set.h"
 #include "datasets/statistics.h"
-#include "shell/shell_state.h"
+#include "core/shell_state.h"
 
 namespace kolm {
 

@@ -6,8 +6,8 @@
 
 #include "datasets/report.h"
 #include "datasets/statistics.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 namespace {

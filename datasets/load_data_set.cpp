@@ -7,9 +7,8 @@
 #include "datasets/param_file.h"
 #include "datasets/report.h"
 #include "platform/ui_port.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
-#include "shell/text_editor.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 namespace {
@@ -118,13 +117,11 @@ LoadResult load_data_set(DataSet& set, const LoadRequest& request) {
   return result;
 }
 
-void offer_error_listing(const DataSet& set) {
+std::string offer_error_listing(const DataSet& set) {
   ui().beep();
   const std::string listing = error_listing_path();
   const std::string text = format_message(message(140), set.data_path.c_str(), listing.c_str());
-  if (ui().message_box(text, message(213), BOX_YES_NO | BOX_ICON_WARNING) == ANSWER_YES) {
-    open_text_file(listing, 1, 0, 0);
-  }
+  return ui().message_box(text, message(213), BOX_YES_NO | BOX_ICON_WARNING) == ANSWER_YES ? listing : std::string();
 }
 
 }  // namespace kolm

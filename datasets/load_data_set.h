@@ -39,7 +39,8 @@ LoadResult load_data_set(DataSet& data_set, const LoadRequest& request);
 void set_dictionary_reader(std::function<int(DataSet&)> reader);
 
 // The question asked after a load with faulty data: beep, then a yes/no box (message 140 with
-// the data file and the listing); "Yes" opens the listing in the editor.
-void offer_error_listing(const DataSet& data_set);
+// the data file and the listing). Returns the listing's path on "Yes" (the caller opens it in
+// the editor), else an empty text.
+std::string offer_error_listing(const DataSet& data_set);
 
 }  // namespace kolm

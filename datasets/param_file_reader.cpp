@@ -9,9 +9,9 @@
 #include "datasets/line_reader.h"
 #include "datasets/param_file.h"
 #include "datasets/report.h"
-#include "shell/fields.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/fields.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 namespace {

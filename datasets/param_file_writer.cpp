@@ -2,8 +2,8 @@
 
 #include "datasets/param_file.h"
 #include "datasets/report.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // How the data-set routines show a failure: the shell's report_error on message_buffer.
 
-#include "shell/errors.h"
-#include "shell/status.h"
+#include "core/errors.h"
+#include "core/status.h"
 
 namespace kolm {
 

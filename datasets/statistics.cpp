@@ -4,11 +4,11 @@
 #include <cmath>
 #include <new>
 
-#include "datasets/cache_format.h"
+#include "datasets/cache_layout.h"
 #include "datasets/data_reader.h"
 #include "datasets/report.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 namespace {

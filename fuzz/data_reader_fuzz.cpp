@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "datasets/cache_format.h"
+#include "datasets/cache_layout.h"
 #include "datasets/data_reader.h"
 #include "datasets/data_text_writer.h"
 #include "datasets/param_file.h"

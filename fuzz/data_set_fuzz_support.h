@@ -12,8 +12,8 @@
 
 #include "datasets/data_set.h"
 #include "platform/ui_port.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm::fuzz {
 

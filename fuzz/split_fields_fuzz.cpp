@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/fields.h"
-#include "shell/shell_state.h"
+#include "core/fields.h"
+#include "core/shell_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "platform/ui_port.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace {
 

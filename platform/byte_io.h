@@ -4,6 +4,7 @@
 // Failures are sticky: after a short read or a failed write every further call is a no-op, so a
 // caller reads a whole record and checks ok() once.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,13 +14,35 @@
 
 namespace kolm {
 
-// Encoding into / decoding from raw memory (p must hold the field's width).
-void store_u16(std::uint8_t* p, std::uint16_t v);
-void store_u32(std::uint8_t* p, std::uint32_t v);
-void store_u64(std::uint8_t* p, std::uint64_t v);
-std::uint16_t load_u16(const std::uint8_t* p);
-std::uint32_t load_u32(const std::uint8_t* p);
-std::uint64_t load_u64(const std::uint8_t* p);
+// The one little-endian codec: encoding into / decoding from raw memory (p must hold the field's
+// width). Inline, since the cache and the analyses call it for every value of every record.
+inline void store_u16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline void store_u32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+inline void store_u64(std::uint8_t* p, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+inline std::uint16_t load_u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t load_u32(const std::uint8_t* p) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+inline std::uint64_t load_u64(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+// The value fields of the column cache and the analysis files: signed 32-bit integers and doubles.
+inline void put_le32(unsigned char* out, std::int32_t value) { store_u32(out, static_cast<std::uint32_t>(value)); }
+inline std::int32_t get_le32(const unsigned char* in) { return static_cast<std::int32_t>(load_u32(in)); }
+inline void put_le_double(unsigned char* out, double value) { store_u64(out, std::bit_cast<std::uint64_t>(value)); }
+inline double get_le_double(const unsigned char* in) { return std::bit_cast<double>(load_u64(in)); }
 
 // A FILE* that closes itself.
 struct FileCloser {

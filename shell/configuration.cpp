@@ -9,12 +9,12 @@
 #include "platform/byte_io.h"
 #include "platform/paths.h"
 #include "platform/ui_port.h"
-#include "shell/errors.h"
-#include "shell/fields.h"
+#include "core/errors.h"
+#include "core/fields.h"
 #include "shell/output.h"
-#include "shell/shell_state.h"
-#include "shell/settings_file.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/settings_file.h"
+#include "core/string_table.h"
 
 namespace kolm {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "shell/settings_file.h"
-#include "shell/status.h"
+#include "core/settings_file.h"
+#include "core/status.h"
 
 namespace kolm {
 

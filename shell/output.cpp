@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "platform/ui_port.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 namespace {

@@ -6,8 +6,8 @@
 #include "platform/paths.h"
 #include "shell/configuration.h"
 #include "shell/output.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 

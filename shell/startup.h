@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/status.h"
+#include "core/status.h"
 
 namespace kolm {
 

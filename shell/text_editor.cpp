@@ -3,11 +3,11 @@
 #include <strings.h>
 
 #include "datasets/data_set.h"
-#include "datasets/legend.h"
+#include "datasets/legend_file.h"
 #include "platform/paths.h"
 #include "platform/ui_port.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "analyses/plane_file.h"
+#include "formats/plane_file.h"
 
 namespace ventrik {
 

@@ -6,14 +6,14 @@
 
 #include "analyses/ui/afatt_dlg_box.h"
 #include "analyses/ui/afatt_setup.h"
-#include "datasets/data_set_files.h"
-#include "datasets/data_set_lists.h"
+#include "datasets/ui/data_set_files.h"
+#include "datasets/ui/data_set_lists.h"
 #include "datasets/documentation.h"
 #include "platform/paths.h"
 #include "platform/ui_port.h"
-#include "shell/errors.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/errors.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 #include "shell/text_editor.h"
 
 namespace kolm {

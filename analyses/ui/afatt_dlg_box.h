@@ -9,7 +9,7 @@
 
 #include "analyses/factorial_engine.h"
 #include "platform/dialog.h"
-#include "shell/status.h"
+#include "core/status.h"
 
 namespace kolm::afatt_dlg_box {
 
@@ -102,6 +102,8 @@ int run_my_afatt_box(int retained, FactorCounts& counts, const QualityPreview& p
 // The run's factor-count choice answered by MyAfattBox, with the preview written by the run.
 class DialogFactorCountPort : public FactorCountPort {
  public:
+  // Opens the report in the text editor without waiting.
+  void show_report(const std::string& path, int line) override;
   Status choose_factor_counts(FactorialRun& run) override;
 };
 

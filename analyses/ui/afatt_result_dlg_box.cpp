@@ -6,8 +6,8 @@
 #include "analyses/ui/afatt_dlg_box.h"
 #include "platform/paths.h"
 #include "platform/ui_port.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 #include "shell/text_editor.h"
 
 namespace kolm {

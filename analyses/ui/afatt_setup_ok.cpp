@@ -8,10 +8,10 @@
 #include "analyses/ui/afatt_dlg_box.h"
 #include "analyses/ui/afatt_setup.h"
 #include "platform/paths.h"
-#include "shell/errors.h"
-#include "shell/fields.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/errors.h"
+#include "core/fields.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm::afatt_setup {
 namespace {

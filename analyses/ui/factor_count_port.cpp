@@ -6,8 +6,13 @@
 #include "analyses/factorial_params.h"
 #include "analyses/factorial_results.h"
 #include "analyses/ui/afatt_dlg_box.h"
+#include "shell/text_editor.h"
 
 namespace kolm {
+
+void DialogFactorCountPort::show_report(const std::string& path, int line) {
+  open_text_file(path, line, EDITOR_NO_WAIT, 1);
+}
 
 Status DialogFactorCountPort::choose_factor_counts(FactorialRun& run) {
   FactorCounts counts;

@@ -8,10 +8,10 @@
 #include "analyses/factorial_params.h"
 #include "analyses/ui/afatt_dlg_box.h"
 #include "platform/ui_port.h"
-#include "shell/errors.h"
-#include "shell/fields.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/errors.h"
+#include "core/fields.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 #include "shell/text_editor.h"
 
 namespace kolm {

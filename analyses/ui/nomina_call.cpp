@@ -9,9 +9,9 @@
 #include "datasets/data_set.h"
 #include "platform/paths.h"
 #include "platform/shared_library.h"
-#include "shell/errors.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/errors.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 #include "shortnames/nomina_call.h"
 
 namespace kolm {

@@ -1,6 +1,6 @@
 #include "datasets/ui/data_set_picker.h"
 
-#include "datasets/data_set_files.h"
+#include "datasets/ui/data_set_files.h"
 
 namespace kolm {
 

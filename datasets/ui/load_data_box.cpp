@@ -8,10 +8,10 @@
 #include "datasets/load_data_set.h"
 #include "platform/dialog.h"
 #include "platform/ui_port.h"
-#include "shell/errors.h"
-#include "shell/fields.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/errors.h"
+#include "core/fields.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 #include "shell/text_editor.h"
 
 namespace kolm {
@@ -137,7 +137,10 @@ void load(Dialog& dialog, LoadBoxState& state) {
     return;
   }
   if (result.outcome != LoadOutcome::Loaded) return;
-  if (result.data_errors > 0) offer_error_listing(*set);
+  if (result.data_errors > 0) {
+    const std::string listing = offer_error_listing(*set);
+    if (!listing.empty()) open_text_file(listing, 1, 0, 0);
+  }
   set->saved = true;
   dialog.end(DIALOG_OK);
 }

@@ -8,9 +8,9 @@
 #include "platform/dialog.h"
 #include "platform/qt/qt_ui.h"
 #include "shell/help_topics.h"
-#include "shell/shell_state.h"
+#include "core/shell_state.h"
 #include "shell/startup.h"
-#include "shell/string_table.h"
+#include "core/string_table.h"
 #include "shell/ui/main_window.h"
 
 namespace {

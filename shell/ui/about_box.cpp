@@ -1,6 +1,6 @@
 #include "platform/dialog.h"
-#include "shell/errors.h"
-#include "shell/string_table.h"
+#include "core/errors.h"
+#include "core/string_table.h"
 #include "shell/ui/main_window.h"
 
 namespace kolm {

@@ -5,12 +5,12 @@
 #include "platform/paths.h"
 #include "platform/ui_port.h"
 #include "shell/configuration.h"
-#include "shell/errors.h"
+#include "core/errors.h"
 #include "shell/menu_state.h"
 #include "shell/output.h"
-#include "shell/shell_state.h"
+#include "core/shell_state.h"
 #include "shell/startup.h"
-#include "shell/string_table.h"
+#include "core/string_table.h"
 #include "shell/ui/main_window.h"
 
 namespace kolm {

@@ -9,8 +9,8 @@
 #include "analyses/ui/afatt_dlg_box.h"
 #include "shell/menu_state.h"
 #include "shell/output.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 #include "shell/ui/main_window.h"
 
 namespace kolm {

@@ -19,9 +19,9 @@
 #include "shell/help_topics.h"
 #include "shell/menu_state.h"
 #include "shell/output.h"
-#include "shell/shell_state.h"
+#include "core/shell_state.h"
 #include "shell/startup.h"
-#include "shell/string_table.h"
+#include "core/string_table.h"
 #include "shell/text_editor.h"
 #include "shell/ui/pane_surface.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "support/scripted_ui.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 namespace {

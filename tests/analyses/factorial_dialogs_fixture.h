@@ -11,9 +11,9 @@
 #include "analyses/ui/afatt_dlg_box.h"
 #include "datasets/data_set.h"
 #include "platform/dialog.h"
-#include "shell/errors.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/errors.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 

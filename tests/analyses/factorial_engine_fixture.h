@@ -15,12 +15,12 @@
 
 #include "analyses/factorial_engine.h"
 #include "analyses/factorial_params.h"
-#include "datasets/byte_order.h"
-#include "datasets/cache_format.h"
+#include "platform/byte_io.h"
+#include "datasets/cache_layout.h"
 #include "datasets/data_set.h"
-#include "shell/errors.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/errors.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "analyses/factorial_results.h"
-#include "analyses/pcs_file.h"
+#include "formats/pcs_file.h"
 #include "platform/paths.h"
 #include "factorial_engine_fixture.h"
 

@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "data_set_fixture.h"
-#include "datasets/byte_order.h"
-#include "datasets/cache_format.h"
+#include "platform/byte_io.h"
+#include "datasets/cache_layout.h"
 #include "datasets/data_reader.h"
-#include "datasets/field_splitter.h"
-#include "shell/fields.h"
+#include "core/field_splitter.h"
+#include "core/fields.h"
 #include "datasets/load_data_set.h"
 #include "datasets/param_file.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "datasets/data_set.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 

@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "data_set_fixture.h"
-#include "datasets/cache_format.h"
-#include "datasets/data_set_lists.h"
+#include "datasets/cache_layout.h"
+#include "datasets/ui/data_set_lists.h"
 #include "datasets/ui/data_set_picker.h"
 #include "datasets/ui/load_data_box.h"
 #include "platform/qt/dialog_host.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "data_set_fixture.h"
-#include "datasets/cache_format.h"
+#include "datasets/cache_layout.h"
 #include "datasets/data_reader.h"
 #include "datasets/documentation.h"
 #include "datasets/param_file.h"

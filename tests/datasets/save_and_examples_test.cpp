@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data_set_fixture.h"
-#include "datasets/cache_format.h"
+#include "datasets/cache_layout.h"
 #include "datasets/data_reader.h"
 #include "datasets/data_text_writer.h"
 #include "datasets/param_file.h"

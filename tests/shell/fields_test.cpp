@@ -1,8 +1,8 @@
-#include "shell/fields.h"
+#include "core/fields.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/shell_state.h"
+#include "core/shell_state.h"
 
 namespace kolm {
 namespace {

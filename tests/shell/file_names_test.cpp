@@ -1,4 +1,4 @@
-#include "shell/file_names.h"
+#include "core/file_names.h"
 
 #include "platform/byte_io.h"
 #include "shell_fixture.h"

@@ -6,8 +6,8 @@
 #include <map>
 #include <sstream>
 
-#include "shell/fields.h"
-#include "shell/shell_state.h"
+#include "core/fields.h"
+#include "core/shell_state.h"
 #include "shell_fixture.h"
 
 namespace kolm {

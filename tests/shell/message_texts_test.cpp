@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/message_file.h"
-#include "shell/string_table.h"
+#include "core/message_file.h"
+#include "core/string_table.h"
 
 namespace kolm {
 namespace {

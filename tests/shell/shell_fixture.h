@@ -8,10 +8,10 @@
 
 #include "datasets/data_set.h"
 #include "platform/paths.h"
-#include "shell/errors.h"
+#include "core/errors.h"
 #include "shell/output.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "shell/string_table.h"
+#include "core/string_table.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/byte_io.h"
-#include "shell/message_file.h"
-#include "shell/shell_state.h"
+#include "core/message_file.h"
+#include "core/shell_state.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "analyses/plane_file.h"
+#include "formats/plane_file.h"
 #include "support/temp_dir.h"
 
 namespace kolm {

@@ -6,9 +6,9 @@
 #include "datasets/data_set.h"
 #include "shell/configuration.h"
 #include "platform/byte_io.h"
-#include "shell/shell_state.h"
+#include "core/shell_state.h"
 #include "shell/startup.h"
-#include "shell/string_table.h"
+#include "core/string_table.h"
 
 namespace kolm::batch {
 

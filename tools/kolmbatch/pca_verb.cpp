@@ -10,9 +10,9 @@
 #include "analyses/factorial_engine.h"
 #include "analyses/factorial_params.h"
 #include "datasets/load_data_set.h"
-#include "shell/errors.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/errors.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 #include "console_ui.h"
 #include "verbs.h"
 

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "datasets/cache_format.h"
+#include "datasets/cache_layout.h"
 #include "datasets/data_reader.h"
 #include "datasets/documentation.h"
 #include "datasets/load_data_set.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 #include "console_ui.h"
 #include "verbs.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/message_file.h"
-#include "shell/string_table.h"
+#include "core/message_file.h"
+#include "core/string_table.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/status.h"
+#include "core/status.h"
 
 namespace kolm {
 

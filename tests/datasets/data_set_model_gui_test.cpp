@@ -4,11 +4,12 @@
 #include <map>
 
 #include "data_set_fixture.h"
-#include "datasets/cache_format.h"
-#include "datasets/data_set_files.h"
-#include "datasets/data_set_lists.h"
+#include "datasets/cache_layout.h"
+#include "datasets/ui/data_set_files.h"
+#include "datasets/ui/data_set_lists.h"
+#include "datasets/data_reader.h"
 #include "datasets/default_classes.h"
-#include "datasets/legend.h"
+#include "datasets/legend_file.h"
 #include "datasets/load_data_set.h"
 
 namespace kolm {
@@ -218,9 +219,9 @@ TEST_F(ModelTest, LoaderOutcomes) {
   const LoadResult partly = load("Partly", param, "1\nx\n3\n");
   EXPECT_EQ(partly.outcome, LoadOutcome::Loaded);
   EXPECT_EQ(partly.data_errors, 1);
-  offer_error_listing(*current_data_set());
+  // "Yes" hands the listing to the caller, which opens it in the editor.
+  EXPECT_EQ(offer_error_listing(*current_data_set()), error_listing_path());
   EXPECT_EQ(ui->boxes.back().caption, message(213));
-  EXPECT_EQ(ui->launches.size(), 1u);  // "Yes" opens the listing in the editor
 }
 
 TEST_F(ModelTest, LegendOfTheCurrentDataSet) {

@@ -1,10 +1,10 @@
-#include "datasets/data_set_lists.h"
+#include "datasets/ui/data_set_lists.h"
 
 #include <algorithm>
 #include <string>
 
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 namespace {

@@ -1,10 +1,10 @@
-#include "shell/fields.h"
+#include "core/fields.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/shell_state.h"
+#include "core/shell_state.h"
 
 namespace kolm {
 namespace {

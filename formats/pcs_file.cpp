@@ -1,4 +1,4 @@
-#include "analyses/pcs_file.h"
+#include "formats/pcs_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

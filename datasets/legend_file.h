@@ -1,6 +1,5 @@
 #pragma once
-// The legend that the editor reads next to a data view: the variables of the current data set
-// with their kinds, and the codes and labels of the categorial ones.
+// The legend of the current data set for the editor's data view (formats/legend.h).
 
 #include <string>
 

@@ -1,12 +1,12 @@
-#include "datasets/data_set_files.h"
+#include "datasets/ui/data_set_files.h"
 
-#include "datasets/cache_format.h"
+#include "datasets/cache_layout.h"
 #include "datasets/data_set.h"
 #include "datasets/data_text_writer.h"
 #include "datasets/documentation.h"
 #include "datasets/param_file.h"
 #include "platform/ui_port.h"
-#include "shell/shell_state.h"
+#include "core/shell_state.h"
 #include "shell/text_editor.h"
 
 namespace kolm {

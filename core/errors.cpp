@@ -1,10 +1,10 @@
-#include "shell/errors.h"
+#include "core/errors.h"
 
 #include <string>
 
 #include "platform/ui_port.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 namespace {

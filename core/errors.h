@@ -2,7 +2,7 @@
 // The one way a failure is shown: report_error puts message_buffer in a warning box owned by the
 // dialog that is open (dialog_owner), or by nobody when no dialog is open.
 
-#include "shell/status.h"
+#include "core/status.h"
 
 namespace kolm {
 

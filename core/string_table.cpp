@@ -1,12 +1,12 @@
-#include "shell/string_table.h"
+#include "core/string_table.h"
 
 #include <cstdio>
 #include <utility>
 
 #include "platform/byte_io.h"
 #include "platform/ui_port.h"
-#include "shell/message_file.h"
-#include "shell/shell_state.h"
+#include "core/message_file.h"
+#include "core/shell_state.h"
 
 namespace kolm {
 namespace {

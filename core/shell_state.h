@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/status.h"
+#include "core/status.h"
 
 namespace kolm {
 

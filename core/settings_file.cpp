@@ -1,4 +1,4 @@
-#include "shell/settings_file.h"
+#include "core/settings_file.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "platform/byte_io.h"
-#include "shell/fields.h"
+#include "core/fields.h"
 
 namespace kolm {
 namespace {

@@ -1,12 +1,12 @@
-#include "shell/file_names.h"
+#include "core/file_names.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/byte_io.h"
 #include "platform/paths.h"
-#include "shell/shell_state.h"
-#include "shell/string_table.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/status.h"
+#include "core/status.h"
 
 namespace kolm {
 

@@ -1,11 +1,11 @@
-#include "shell/message_file.h"
+#include "core/message_file.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "platform/byte_io.h"
-#include "shell/fields.h"
+#include "core/fields.h"
 
 namespace kolm {
 namespace {

@@ -1,9 +1,9 @@
-#include "datasets/field_splitter.h"
+#include "core/field_splitter.h"
 
 #include <algorithm>
 
-#include "shell/fields.h"
-#include "shell/status.h"
+#include "core/fields.h"
+#include "core/status.h"
 
 namespace kolm {
 namespace {

@@ -1,4 +1,4 @@
-#include "analyses/plane_file.h"
+#include "formats/plane_file.h"
 
 #include <algorithm>
 #include <cerrno>

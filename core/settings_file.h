@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/shell_state.h"
-#include "shell/status.h"
+#include "core/shell_state.h"
+#include "core/status.h"
 
 namespace kolm {
 
