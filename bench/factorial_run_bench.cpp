@@ -19,6 +19,7 @@
 #include "datasets/cache_layout.h"
 #include "datasets/data_set.h"
 #include "core/shell_state.h"
+#include "core/diagnostics.h"
 
 namespace {
 
@@ -78,14 +79,14 @@ void run(const char* title, bool pca, const std::string& folder) {
   r.n_active_objects = ds.n_units;
   r.output_dir = folder;
   if (apply_factorial_request(r) != STATUS_OK) {
-    std::fprintf(stderr, "%s: request refused: %s\n", title, shell().message_buffer.c_str());
+    std::fprintf(stderr, "%s: request refused: %s\n", title, diagnostics().text().c_str());
     return;
   }
   FactorialRun run;
   run.report = open_file(folder + "/" + ds.name + ".TXT", "w");
   auto start = Clock::now();
   if (open_factorial_files(run) != STATUS_OK || factorial_data_pass(run) != STATUS_OK) {
-    std::fprintf(stderr, "%s: data pass failed: %s\n", title, shell().message_buffer.c_str());
+    std::fprintf(stderr, "%s: data pass failed: %s\n", title, diagnostics().text().c_str());
     return;
   }
   write_first_sections(run);

@@ -5,6 +5,7 @@
 #include "platform/ui_port.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "core/diagnostics.h"
 
 namespace kolm {
 namespace {
@@ -19,7 +20,7 @@ ErrorState& error_state() {
 
 int report_error(Status status) {
   ui().beep();
-  std::string text = shell().message_buffer;
+  std::string text = diagnostics().text();
   if (status == STATUS_FAIL) text = std::string(message(259)) + text;
   const char* caption = message(status == STATUS_FAIL ? 260 : 289);
   unsigned style = BOX_ICON_WARNING | BOX_FOREGROUND;

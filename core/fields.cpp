@@ -11,16 +11,6 @@ namespace {
 
 bool is_line_end(char c) { return c == '\n' || c == '\r' || c == '\0'; }
 
-void store_fields(const std::vector<std::string_view>& views) {
-  std::vector<std::string>& fields = shell().fields;
-  fields.assign(views.begin(), views.end());
-}
-
-std::vector<std::string_view>& scratch_views() {
-  static thread_local std::vector<std::string_view> views;
-  return views;
-}
-
 }  // namespace
 
 int split_fields_inplace(char* line, size_t length, int max_fields, int delimiter, int& status,
@@ -102,24 +92,17 @@ int split_fields_inplace(char* line, size_t length, int max_fields, int delimite
   return static_cast<int>(out.size());
 }
 
-int split_fields(const std::string& line, int max_fields, int delimiter, int& status) {
+int split_fields(const std::string& line, int max_fields, int delimiter, int& status,
+                 std::vector<std::string>& fields) {
   std::string copy = line;
-  std::vector<std::string_view>& views = scratch_views();
-  int n = split_fields_inplace(copy.data(), copy.size(), max_fields, delimiter, status, views);
-  store_fields(views);
+  std::vector<std::string_view> views;
+  const int n = split_fields_inplace(copy.data(), copy.size(), max_fields, delimiter, status, views);
+  fields.assign(views.begin(), views.end());
   return n;
 }
 
-int split_fields(std::FILE* file, int max_fields, int delimiter, int& status) {
-  std::string line;
-  if (!read_text_line(file, line)) return -1;
-  shell().line_buffer = line;
-  return split_fields(line, max_fields, delimiter, status);
-}
-
 int split_fields_keep_quotes(const std::string& line, int max_fields, int delimiter, int& status,
-                             bool hash_is_text) {
-  std::vector<std::string>& fields = shell().fields;
+                             bool hash_is_text, std::vector<std::string>& fields) {
   fields.clear();
   max_fields = std::clamp(max_fields, 0, MAX_FIELDS);
   if (max_fields == 0) return 0;

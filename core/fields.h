@@ -20,16 +20,15 @@ constexpr int MAX_LINE = 8192;          // longest line read by read_text_line, 
 int split_fields_inplace(char* line, size_t length, int max_fields, int delimiter, int& status,
                          std::vector<std::string_view>& out);
 
-// The same on a copy of line; the fields go to shell().fields.
-int split_fields(const std::string& line, int max_fields, int delimiter, int& status);
-// Reads the next line of file first (without its line end); -1 at end of file.
-int split_fields(std::FILE* file, int max_fields, int delimiter, int& status);
+// The same on a copy of line, into the caller's fields.
+int split_fields(const std::string& line, int max_fields, int delimiter, int& status,
+                 std::vector<std::string>& fields);
 
 // Spreadsheet variant: quotes stay in the fields, tabs are kept, the lone-blank field at the line
 // end counts for every delimiter but blank; with hash_is_text "#" is text and the result is -1
-// for a line that held one. The fields go to shell().fields.
+// for a line that held one. The fields go to the caller's fields.
 int split_fields_keep_quotes(const std::string& line, int max_fields, int delimiter, int& status,
-                             bool hash_is_text);
+                             bool hash_is_text, std::vector<std::string>& fields);
 
 // Reads one line of at most MAX_LINE - 1 characters (a longer line is returned in pieces),
 // without its line end ("\n", "\r\n" or "\r\n" cut at the piece end). False at end of file.

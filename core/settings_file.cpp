@@ -96,13 +96,14 @@ void read_settings_lines(std::FILE* file, Settings& settings, ReadState& state) 
   while (read_text_line(file, line)) {
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     int split_status = 0;
-    if (split_fields(line, 2, ' ', split_status) != 2) {
+    std::vector<std::string> fields;
+    if (split_fields(line, 2, ' ', split_status, fields) != 2) {
       state.errors += format_text("Syntax error in file <KOLMEN.INI>. Line:\n<%s>", line.c_str());
       state.status = STATUS_FAIL;
       return;
     }
-    std::string key = shell().fields[0];
-    std::string value = shell().fields[1];
+    const std::string& key = fields[0];
+    const std::string& value = fields[1];
     handle_setting(key, value, settings, state);
   }
 }

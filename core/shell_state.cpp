@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 
+#include "core/diagnostics.h"
+
 namespace kolm {
 namespace {
 ShellState& state_instance() {
@@ -26,16 +28,9 @@ ShellState& shell() { return state_instance(); }
 
 void reset_shell() { state_instance() = ShellState(); }
 
-void append_message(const std::string& text) {
-  std::string& buffer = shell().message_buffer;
-  size_t room = MESSAGE_BUFFER_SIZE - 1 > buffer.size() ? MESSAGE_BUFFER_SIZE - 1 - buffer.size() : 0;
-  buffer.append(text, 0, room);
-}
+void append_message(const std::string& text) { diagnostics().append(text); }
 
-void set_message(const std::string& text) {
-  shell().message_buffer.clear();
-  append_message(text);
-}
+void set_message(const std::string& text) { diagnostics().set(text); }
 
 std::string format_text(const char* format, ...) {
   va_list args;

@@ -44,18 +44,15 @@ struct ShellState {
   int long_name_limit = 31;
   int short_name_size = 13;
 
-  // Shared text buffers. Writers keep them within MESSAGE_BUFFER_SIZE / LINE_BUFFER_SIZE.
-  std::string message_buffer;
+  // The line the pane and the log write next (GUI thread only), within LINE_BUFFER_SIZE.
   std::string line_buffer;
-  std::vector<std::string> fields;  // the fields found by the last split_fields
 };
 
 ShellState& shell();
 void reset_shell();
 
-// Appends to message_buffer, cutting what would pass its capacity.
+// Append to / replace the text of the calling thread's diagnostics (core/diagnostics.h).
 void append_message(const std::string& text);
-// Replaces message_buffer.
 void set_message(const std::string& text);
 
 // printf-style formatting into a std::string (used with message texts that carry %s / %d).

@@ -9,6 +9,7 @@
 #include "platform/ui_port.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "core/diagnostics.h"
 
 namespace kolm {
 namespace {
@@ -80,7 +81,7 @@ void set_dictionary_reader(std::function<int(DataSet&)> reader) { dictionary_rea
 
 LoadResult load_data_set(DataSet& set, const LoadRequest& request) {
   LoadResult result;
-  shell().message_buffer.clear();
+  diagnostics().clear();
   // A second press of OK starts afresh: what an earlier, failed attempt read from another
   // description (units, delimiter, headings, widths) must not carry over.
   set = DataSet();

@@ -12,6 +12,7 @@
 #include "core/fields.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "core/diagnostics.h"
 
 namespace kolm {
 namespace {
@@ -517,7 +518,7 @@ int read_parameter_file(DataSet& data_set) {
   const Settings& settings = shell().settings;
   data_set.missing_value = settings.missing_value_code;
   data_set.missing_code = settings.missing_value_int;
-  shell().message_buffer.clear();
+  diagnostics().clear();
   LineReader reader;
   if (!reader.open(data_set.param_path)) {
     set_message(format_message(message(61), data_set.param_path.c_str()));

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::string_view v : views) {
     if (v.data() < work.data() || v.data() + v.size() > work.data() + work.size()) std::abort();
   }
-  int n2 = kolm::split_fields_keep_quotes(line, max_fields, delimiter, status, data[1] & 1);
+  std::vector<std::string> fields;
+  int n2 = kolm::split_fields_keep_quotes(line, max_fields, delimiter, status, data[1] & 1, fields);
   if (n2 < -1 || n2 > kolm::MAX_FIELDS) std::abort();
   std::string number = line.substr(0, 60);
   kolm::check_number(number, data[0] & 1, 0, data[0] & 2 ? 100 : 0);

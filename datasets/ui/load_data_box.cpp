@@ -13,6 +13,7 @@
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "shell/text_editor.h"
+#include "core/diagnostics.h"
 
 namespace kolm {
 namespace {
@@ -97,7 +98,7 @@ void open_error_box(Dialog& owner, LoadBoxState& state) {
   state.error_box = open_modeless_dialog("MyDialogBox", [&state](Dialog& box, const DialogEvent& event) {
     if (event.kind == DialogEventKind::Init) {
       box.set_title(format_message(message(120), message(828)));
-      box.set_text(ERROR_TEXT, shell().message_buffer);
+      box.set_text(ERROR_TEXT, diagnostics().text());
       box.set_text(ERROR_FILE, format_message(message(136), state.param_path.c_str()));
       for (int id : {ERROR_TEXT, ERROR_FILE, OPEN_AT_ERROR, CLOSE_BOX}) box.set_style(id, STYLE_PLAIN);
       return true;

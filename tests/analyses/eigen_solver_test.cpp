@@ -12,6 +12,7 @@
 #include "support/scripted_ui.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "core/diagnostics.h"
 
 namespace kolm {
 namespace {
@@ -180,8 +181,8 @@ TEST(EigenSolver, NonFiniteMatrixIsReportedAsNoConvergence) {
     std::vector<double> values(2), work(2);
     set_message("");
     EXPECT_EQ(diagonalise_symmetric(a.data(), 2, values.data(), work.data()), STATUS_NO_CONVERGENCE);
-    EXPECT_EQ(shell().message_buffer, message(599));
-    EXPECT_FALSE(shell().message_buffer.empty());
+    EXPECT_EQ(diagnostics().text(), message(599));
+    EXPECT_FALSE(diagnostics().text().empty());
   }
   free_string_table();
 }

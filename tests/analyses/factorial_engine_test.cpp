@@ -12,6 +12,7 @@
 #include "formats/pcs_file.h"
 #include "platform/paths.h"
 #include "factorial_engine_fixture.h"
+#include "core/diagnostics.h"
 
 namespace kolm::test {
 namespace {
@@ -174,7 +175,7 @@ TEST_F(PcaTest, OutputInTheScratchFolderKeepsTheAnalysisMatrixFile) {
   ASSERT_EQ(apply_factorial_request(r), STATUS_OK);
   FixedCounts port;
   port.objects = 4, port.variables = 4, port.plane = 2;
-  ASSERT_EQ(run_factorial_analysis(port), STATUS_OK) << shell().message_buffer;
+  ASSERT_EQ(run_factorial_analysis(port), STATUS_OK) << diagnostics().text();
   const std::string matrix = read_file(join_path(factorial().output_dir, "people.tmp"));
   const auto record = static_cast<size_t>(factorial().params.tmp_record_size);
   EXPECT_EQ(matrix.size(), 12 + PCA_ROWS.size() * record);
@@ -522,7 +523,7 @@ TEST_F(FailureTest, RequestChecksCollectEveryFault) {
   r.output_dir.clear();
   r.n_active_objects = 7;
   EXPECT_EQ(apply_factorial_request(r), STATUS_FAIL);
-  const std::string text = shell().message_buffer;
+  const std::string text = diagnostics().text();
   EXPECT_NE(text.find(format_message(message(267), "C1")), std::string::npos);
   EXPECT_NE(text.find(message(532)), std::string::npos);
   EXPECT_NE(text.find(message(579)), std::string::npos);

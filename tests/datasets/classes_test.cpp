@@ -6,6 +6,7 @@
 #include "datasets/param_file.h"
 #include "datasets/statistics.h"
 #include "support/near.h"
+#include "core/diagnostics.h"
 
 namespace kolm {
 namespace {
@@ -20,7 +21,7 @@ class ClassesTest : public DataSetTest {
     std::string data;
     for (const std::string& v : values) data += v + "\n";
     DataSet& set = new_set("C" + std::to_string(++counter_), "FIELD_DELIMITER COMMA\n" + variable_lines, data);
-    EXPECT_EQ(read_parameter_file(set), STATUS_OK) << shell().message_buffer;
+    EXPECT_EQ(read_parameter_file(set), STATUS_OK) << diagnostics().text();
     EXPECT_GE(read_data_file(set), 0);
     set_ = &set;
     return set.vars[0];

@@ -10,6 +10,7 @@
 #include "core/fields.h"
 #include "datasets/load_data_set.h"
 #include "datasets/param_file.h"
+#include "core/diagnostics.h"
 
 namespace kolm {
 namespace {
@@ -28,7 +29,7 @@ class DataReaderTest : public DataSetTest {
   int load(const std::string& name, const std::string& param, const std::string& data) {
     DataSet& set = new_set(name, param, data);
     set_ = &set;
-    EXPECT_EQ(read_parameter_file(set), STATUS_OK) << shell().message_buffer;
+    EXPECT_EQ(read_parameter_file(set), STATUS_OK) << diagnostics().text();
     return read_data_file(set);
   }
   std::vector<unsigned char> cache_bytes() const { return to_bytes(scratch.read(set_->cache_name)); }

@@ -11,6 +11,7 @@
 #include "datasets/default_classes.h"
 #include "datasets/legend_file.h"
 #include "datasets/load_data_set.h"
+#include "core/diagnostics.h"
 
 namespace kolm {
 namespace {
@@ -233,7 +234,7 @@ TEST_F(ModelTest, LegendOfTheCurrentDataSet) {
   ASSERT_TRUE(write_legend_file(files.file("view.leg")));
   EXPECT_EQ(files.read("view.leg"), "2\n\"Sex of person\" 4 2\n\"m\" \"Male\"\n\"f\" \"Female\"\n\"Age\" 2\n");
   EXPECT_FALSE(write_legend_file(files.file("no/folder/view.leg")));
-  EXPECT_EQ(shell().message_buffer, format_message(message(62), files.file("no/folder/view.leg").c_str()));
+  EXPECT_EQ(diagnostics().text(), format_message(message(62), files.file("no/folder/view.leg").c_str()));
 }
 
 TEST_F(ModelTest, DefaultClassesFollowTheSettings) {

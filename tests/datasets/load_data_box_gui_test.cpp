@@ -5,6 +5,7 @@
 #include "data_set_fixture.h"
 #include "datasets/ui/load_data_box.h"
 #include "platform/dialog.h"
+#include "core/diagnostics.h"
 
 namespace kolm {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(LoadDataBoxTest, FaultyEntriesAndDescriptionsKeepTheDialogOpen) {
   ASSERT_EQ(ui->boxes.size(), 1u);
   EXPECT_NE(ui->boxes[0].text.find(message(187)), std::string::npos);
   EXPECT_EQ(ui->beeps, 2);  // the box's beep and the faulty description's
-  EXPECT_EQ(shell().message_buffer, format_message(message(87), 3, "0"));
+  EXPECT_EQ(diagnostics().text(), format_message(message(87), 3, "0"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "data_set_fixture.h"
 #include "datasets/param_file.h"
+#include "core/diagnostics.h"
 
 namespace kolm {
 namespace {
@@ -68,7 +69,7 @@ TEST_F(ParamFileTest, OrderSwitchesTable) {
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(read(c.text), c.result);
-    const std::string& buffer = shell().message_buffer;
+    const std::string& buffer = diagnostics().text();
     if (c.message_number == 0) {
       EXPECT_EQ(buffer, "");
       continue;
@@ -87,7 +88,7 @@ TEST_F(ParamFileTest, ReadsVariablesWithTheirSettings) {
                  "VARIABLE \"Sex\" SEX CATEGORIAL 2\nVAL m \"Male\"\nVAL F \"Female\"\nWEIGHT WT\n"
                  "VARIABLE \"Code\" ID\n"),
             STATUS_OK)
-      << shell().message_buffer;
+      << diagnostics().text();
   const DataSet& set = *last_;
   EXPECT_EQ(set.delimiter, ' ');
   EXPECT_TRUE(set.headings);
@@ -118,28 +119,28 @@ TEST_F(ParamFileTest, StopsAtTheSixthError) {
   EXPECT_EQ(read(text), 2);
   std::string expected;
   for (int line = 2; line <= 7; ++line) expected += format_message(message(96), line, "BOGUS");
-  EXPECT_EQ(shell().message_buffer, expected);
+  EXPECT_EQ(diagnostics().text(), expected);
   // Five faulty lines and two weights that name nobody: still six texts.
   text = "FIELD_DELIMITER COMMA\nVARIABLE \"q\" QUANTITATIVE\nWEIGHT w1\nVARIABLE \"r\" QUANTITATIVE\nWEIGHT w2\n";
   for (int i = 0; i < 5; ++i) text += "BOGUS\n";
   EXPECT_EQ(read(text), 6);
   expected.clear();
   for (int line = 6; line <= 10; ++line) expected += format_message(message(96), line, "BOGUS");
-  EXPECT_EQ(shell().message_buffer, expected + format_message(message(124), "W1"));
+  EXPECT_EQ(diagnostics().text(), expected + format_message(message(124), "W1"));
 }
 
 // Each fault is reported once, and only real faults are.
 TEST_F(ParamFileTest, NoKnockOnErrors) {
   // A bad threshold is left out of the order check.
   EXPECT_EQ(read("FIELD_DELIMITER COMMA\nVARIABLE \"q\" QUANTITATIVE\nTHRESHOLDS -5 x -3\n"), 3);
-  EXPECT_EQ(shell().message_buffer, format_message(message(287), "q", "x"));
+  EXPECT_EQ(diagnostics().text(), format_message(message(287), "q", "x"));
   // Reading stops at the sixth error: the categories still unread do not turn the result into a
   // plain failure, so the loader can still show the first faulty line.
   std::string text = "FIELD_DELIMITER COMMA\nVARIABLE \"c\" CATEGORIAL 1\n";
   for (int i = 0; i < 6; ++i) text += "BOGUS\n";
   text += "VAL 1 \"x\"\n";
   EXPECT_EQ(read(text), 3);
-  EXPECT_EQ(shell().message_buffer.find(format_message(message(402), "c")), std::string::npos);
+  EXPECT_EQ(diagnostics().text().find(format_message(message(402), "c")), std::string::npos);
 }
 
 TEST_F(ParamFileTest, MissingFileIsReportedAtOnce) {

@@ -9,6 +9,7 @@
 #include "datasets/data_reader.h"
 #include "datasets/documentation.h"
 #include "datasets/param_file.h"
+#include "core/diagnostics.h"
 
 namespace kolm {
 namespace {
@@ -34,7 +35,7 @@ class ReportTest : public DataSetTest {
     set.name = "report";
     set.param_path = fixture("report.txt");
     set.data_path = fixture("report.csv");
-    EXPECT_EQ(read_parameter_file(set), STATUS_OK) << shell().message_buffer;
+    EXPECT_EQ(read_parameter_file(set), STATUS_OK) << diagnostics().text();
     EXPECT_EQ(read_data_file(set), 1);  // the zone "q"
     return set;
   }

@@ -5,6 +5,7 @@
 #include "datasets/data_reader.h"
 #include "datasets/data_text_writer.h"
 #include "datasets/param_file.h"
+#include "core/diagnostics.h"
 
 namespace kolm {
 namespace {
@@ -19,7 +20,7 @@ class SaveTest : public DataSetTest {
     set.name = name;
     set.param_path = param_path;
     set.data_path = data_path;
-    EXPECT_EQ(read_parameter_file(set), STATUS_OK) << shell().message_buffer;
+    EXPECT_EQ(read_parameter_file(set), STATUS_OK) << diagnostics().text();
     EXPECT_GE(read_data_file(set), 0);
     return set;
   }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "shell_fixture.h"
+#include "core/diagnostics.h"
 
 namespace kolm::test {
 namespace {
@@ -200,7 +201,7 @@ TEST_F(ConfigurationTest, SettingsChoiceIsCheckedBeforeAnythingChanges) {
     reset_shell();
     SettingsChoice choice{LANGUAGE_ITALIAN, HELP_HTMLHELP, c.missing, c.classes, 1};
     EXPECT_FALSE(accept_settings_choice(choice));
-    EXPECT_EQ(shell().message_buffer, c.errors);
+    EXPECT_EQ(diagnostics().text(), c.errors);
     EXPECT_EQ(shell().settings.language, LANGUAGE_ENGLISH);
     EXPECT_FALSE(shell().language_changed);
     EXPECT_EQ(shell().settings.missing_text, "-9999.");

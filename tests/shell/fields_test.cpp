@@ -31,30 +31,33 @@ TEST(SplitFields, TableOfLines) {
   };
   for (const SplitCase& c : cases) {
     int status = 0;
-    int n = split_fields(c.line, 1000, c.delimiter, status);
+    std::vector<std::string> fields;
+    int n = split_fields(c.line, 1000, c.delimiter, status, fields);
     EXPECT_EQ(n, static_cast<int>(c.expected.size())) << c.line;
-    EXPECT_EQ(shell().fields, c.expected) << c.line;
+    EXPECT_EQ(fields, c.expected) << c.line;
     EXPECT_EQ(status, c.status) << c.line;
   }
 }
 
 TEST(SplitFields, StopsAtMaxFields) {
   int status = 0;
-  EXPECT_EQ(split_fields("k v rest of line", 2, ' ', status), 2);
-  EXPECT_EQ(shell().fields, (std::vector<std::string>{"k", "v"}));
+  std::vector<std::string> fields;
+  EXPECT_EQ(split_fields("k v rest of line", 2, ' ', status, fields), 2);
+  EXPECT_EQ(fields, (std::vector<std::string>{"k", "v"}));
   std::string many;
   for (int i = 0; i < 1001; ++i) many += "x,";
-  EXPECT_EQ(split_fields(many, 5000, ',', status), MAX_FIELDS);
+  EXPECT_EQ(split_fields(many, 5000, ',', status, fields), MAX_FIELDS);
 }
 
 TEST(SplitFieldsKeepQuotes, KeepsQuotesTabsAndHash) {
   int status = 0;
-  EXPECT_EQ(split_fields_keep_quotes("\"a,b\",c\td", ',', ',', status, false), 2);
-  EXPECT_EQ(shell().fields, (std::vector<std::string>{"\"a,b\"", "c\td"}));
-  EXPECT_EQ(split_fields_keep_quotes("a\tb\t ", 10, '\t', status, false), 3);
-  EXPECT_EQ(shell().fields.back(), " ");
-  EXPECT_EQ(split_fields_keep_quotes("x,#y", 10, ',', status, true), -1);
-  EXPECT_EQ(split_fields_keep_quotes("x,#y", 10, ',', status, false), 1);
+  std::vector<std::string> fields;
+  EXPECT_EQ(split_fields_keep_quotes("\"a,b\",c\td", ',', ',', status, false, fields), 2);
+  EXPECT_EQ(fields, (std::vector<std::string>{"\"a,b\"", "c\td"}));
+  EXPECT_EQ(split_fields_keep_quotes("a\tb\t ", 10, '\t', status, false, fields), 3);
+  EXPECT_EQ(fields.back(), " ");
+  EXPECT_EQ(split_fields_keep_quotes("x,#y", 10, ',', status, true, fields), -1);
+  EXPECT_EQ(split_fields_keep_quotes("x,#y", 10, ',', status, false, fields), 1);
 }
 
 TEST(CheckNumber, TableOfTexts) {

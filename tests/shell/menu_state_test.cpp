@@ -51,9 +51,9 @@ std::vector<MenuItem> read_menu(const std::string& name) {
   std::string line;
   while (std::getline(in, line)) {
     int status = 0;
-    int n = split_fields(line, 5, ' ', status);
+    std::vector<std::string> f;
+    int n = split_fields(line, 5, ' ', status, f);
     if (n == 0 || line[0] == ';') continue;
-    const auto& f = shell().fields;
     if (f[0] == "popup") ++popup;
     if (f[0] != "item") continue;
     items.push_back({popup, std::stoi(f[1]), n > 3 ? f[3] : ""});

@@ -15,6 +15,7 @@
 #include "core/string_table.h"
 #include "console_ui.h"
 #include "verbs.h"
+#include "core/diagnostics.h"
 
 namespace kolm::batch {
 namespace {
@@ -53,7 +54,7 @@ int fail(const std::string& text) {
   return 1;
 }
 
-int failure_from_buffer() { return fail(console_text(shell().message_buffer)); }
+int failure_from_buffer() { return fail(console_text(diagnostics().text())); }
 
 // Answers the factor counts from --factors (default 0 and three factors, within what exists).
 class BatchFactorCounts : public FactorCountPort {
@@ -67,7 +68,7 @@ class BatchFactorCounts : public FactorCountPort {
     const auto count = [this](size_t i) { return counts_[i] < 0 || counts_[i] > MAX_COLUMNS ? -1 : static_cast<int>(counts_[i]); };
     const FactorCounts chosen{count(0), count(1), count(2), count(3)};
     set_message(factor_count_faults(chosen, available));
-    if (!shell().message_buffer.empty()) {
+    if (!diagnostics().text().empty()) {
       failed_ = true;
       return STATUS_CANCELLED;
     }

@@ -12,6 +12,7 @@
 #include "core/string_table.h"
 #include "console_ui.h"
 #include "verbs.h"
+#include "core/diagnostics.h"
 
 namespace kolm::batch {
 namespace {
@@ -40,7 +41,7 @@ void print_statistics(const std::vector<Variable>& vars) {
 }
 
 int failure() {
-  const std::string text = console_text(shell().message_buffer);
+  const std::string text = console_text(diagnostics().text());
   if (!text.empty()) std::fprintf(stderr, "%s\n", text.c_str());
   return 1;
 }
