@@ -70,10 +70,8 @@ class BatchFactorCounts : public FactorCountPort {
     for (int i = 1; i < 4; ++i)
       if (counts_[static_cast<size_t>(i)] < 0 || counts_[static_cast<size_t>(i)] > shown)
         append_message(format_message(message(608), message(names[i - 1]), shown));
-    if (!shell().message_buffer.empty()) {
-      failed_ = true;
-      return STATUS_CANCELLED;
-    }
+    // A failure, not a cancel: the run reports it and keeps none of its files.
+    if (!shell().message_buffer.empty()) return STATUS_FAIL;
     FactorialParams& p = factorial().params;
     p.n_factors_saved = static_cast<std::int16_t>(counts_[0]);
     p.n_factors_objects = static_cast<std::int16_t>(counts_[1]);
@@ -81,16 +79,15 @@ class BatchFactorCounts : public FactorCountPort {
     p.n_factors_plane = static_cast<std::int16_t>(counts_[3]);
     return STATUS_OK;
   }
-  bool failed() const { return failed_; }
 
  private:
   std::vector<long> counts_;
-  bool failed_ = false;
 };
 
 struct FactorialOptions {
   std::string param, data, out, active, supp, weight, label, objects, factors, groups;
   bool covariance = false;
+  bool replace = false;
 };
 
 bool read_options(const Arguments& arguments, bool pca, FactorialOptions& o) {
@@ -98,6 +95,8 @@ bool read_options(const Arguments& arguments, bool pca, FactorialOptions& o) {
   for (const std::string& a : arguments) {
     if (pca && a == "--covariance")
       o.covariance = true;
+    else if (a == "--replace")
+      o.replace = true;
     else
       pairs.push_back(a);
   }
@@ -153,13 +152,19 @@ int run_factorial_verb(const Arguments& arguments, bool pca) {
   std::vector<long> counts;
   if (!parse_list(o.factors, counts) || (!counts.empty() && counts.size() != 4))
     return fail("--factors takes four numbers: SAVED,OBJECTS,VARIABLES,PLANE");
+  // The result set the run writes (its report takes a free numbered name).
+  const std::string name = std::filesystem::path(o.data).stem().string();
+  std::vector<std::string> results;
+  for (const char* extension : {".PCS", ".tmp", ".vnt"})
+    results.push_back((std::filesystem::path(o.out) / (name + extension)).string());
+  if (!outputs_may_be_written(results, {o.param, o.data}, o.replace)) return 1;
   if (!new_data_set_slot()) {
     set_message(message(88));
     return failure_from_buffer();
   }
   const int slot = data_sets().current_data_set;
   DataSet& ds = *data_set_at(slot);
-  const LoadRequest load{o.data, o.param, std::filesystem::path(o.data).stem().string()};
+  const LoadRequest load{o.data, o.param, name};
   const LoadResult loaded = load_data_set(ds, load);
   int status = 1;
   if (loaded.outcome == LoadOutcome::DescriptionFaulty) {
@@ -178,8 +183,7 @@ int run_factorial_verb(const Arguments& arguments, bool pca) {
     } else {
       BatchFactorCounts port(counts);
       const Status st = run_factorial_analysis(port);
-      if (port.failed()) failure_from_buffer();
-      status = st == STATUS_OK ? 0 : 1;  // other failures are already on standard error
+      status = st == STATUS_OK ? 0 : 1;  // failures are already on standard error
     }
   }
   free_data_set(slot);
