@@ -158,7 +158,8 @@ Status print_second_page(Results& r, const TableLayout& t, int name_bytes, int n
 // scratch folder that is the name of the analysis matrix file, whose earlier version must stay.
 std::string page_file_path(const std::string& name, const std::string& matrix_path) {
   const std::string path = shell().scratch_dir + name + ".tmp";
-  if (path != matrix_path && !same_file(shell().scratch_dir, folder_of(matrix_path))) return path;
+  const std::string output_folder = folder_of(matrix_path).empty() ? "." : folder_of(matrix_path);
+  if (path != matrix_path && !same_file(shell().scratch_dir, output_folder)) return path;
   return shell().scratch_dir + name + "_page.tmp";
 }
 
