@@ -115,6 +115,12 @@ bool OutputFile::open(const std::string& path) {
     errno = EISDIR;  // the rename could never take its place
     return false;
   }
+  // A file the user made read-only is not replaced (the rename alone would not stop at it).
+  const bool write_bits = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  if (replaces && S_ISREG(st.st_mode) && (!write_bits || ::access(path.c_str(), W_OK) != 0)) {
+    errno = EACCES;
+    return false;
+  }
   for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
     std::string temp = sibling_name(path);
     const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

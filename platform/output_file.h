@@ -23,8 +23,8 @@ class OutputFile {
 
   // Creates the temporary next to path: exclusive create, no link followed, mode 0666 less the
   // umask (or the permissions of the file it will replace), open for reading and writing with a
-  // large buffer. False (errno set) when it cannot be created or when path names a folder. An
-  // open file is abandoned first.
+  // large buffer. False (errno set) when it cannot be created, or when path names a folder or a
+  // read-only file. An open file is abandoned first.
   bool open(const std::string& path);
 
   explicit operator bool() const { return file_ != nullptr; }

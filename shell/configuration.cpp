@@ -195,9 +195,8 @@ std::string configuration_text() {
 
 bool write_configuration(const std::string& path) {
   // A settings file cut short by a full disk would lose every setting: it is replaced whole.
-  // A settings file the user made read-only stays as it is.
   OutputFile file;
-  if (is_read_only(path) || !file.open(path)) return false;
+  if (!file.open(path)) return false;  // also when the user made it read-only
   const std::string text = configuration_text();
   return std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() && file.commit();
 }

@@ -103,13 +103,18 @@ TEST(OutputFile, ALinkAtTheFinalNameIsReplacedNotWrittenThrough) {
   EXPECT_EQ(dir.read("out.vnt"), "plane");
 }
 
-TEST(OutputFile, AFolderAtTheFinalNameIsRefusedBeforeAnythingIsWritten) {
+TEST(OutputFile, AFolderOrAReadOnlyFileAtTheFinalNameIsRefusedBeforeAnythingIsWritten) {
   TempDir dir;
   fs::create_directory(dir.file("data.PCS"));
+  dir.write("KOLMEN.INI", "LANGUAGE ENGLISH\n");
+  fs::permissions(dir.file("KOLMEN.INI"), fs::perms::owner_read | fs::perms::group_read, fs::perm_options::replace);
   OutputFile out;
   EXPECT_FALSE(out.open(dir.file("data.PCS")));
   EXPECT_EQ(errno, EISDIR);
-  EXPECT_EQ(names_in(dir), std::vector<std::string>{"data.PCS"});
+  EXPECT_FALSE(out.open(dir.file("KOLMEN.INI")));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"KOLMEN.INI", "data.PCS"}));
+  EXPECT_EQ(dir.read("KOLMEN.INI"), "LANGUAGE ENGLISH\n");
 }
 
 TEST(OutputFile, FilesCommittedTogetherAllLandOrNoneDoes) {
