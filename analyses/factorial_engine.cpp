@@ -13,6 +13,8 @@
 #include "formats/pcs_file.h"
 #include "datasets/cache_layout.h"
 #include "datasets/data_set.h"
+#include "datasets/input_guard.h"
+#include "platform/output_file.h"
 #include "platform/paths.h"
 #include "platform/ui_port.h"
 #include "core/errors.h"
@@ -59,13 +61,28 @@ void list_columns(FactorialRun& run) {
   }
 }
 
+// The result files of the run: the data set's name with .PCS, .tmp and .vnt in the output folder.
+void name_result_files(FactorialRun& run) {
+  run.pcs_path = output_file(".PCS");
+  run.matrix_path = output_file(".tmp");
+  run.plane_path = output_file(".vnt");
+}
+
+// A result file that is the data file or the parameter file of the analysed data set would
+// replace it: the run is refused before anything is written.
+Status refuse_outputs_over_inputs(const FactorialRun& run) {
+  const DataSet& ds = analysed();
+  for (const std::string* out : {&run.pcs_path, &run.matrix_path, &run.plane_path})
+    if (output_over_input(*out, {&ds.data_path, &ds.param_path})) return static_cast<Status>(62);
+  return STATUS_OK;
+}
+
 Status open_report(FactorialRun& run) {
   const FactorialState& s = factorial();
   std::string path = join_path(s.output_dir, s.params.is_pca ? "ACOMP" : "ACORR");
   unique_file_name(path, 3, "TXT");
   run.report_path = path;
-  run.report = open_file(path, "w");
-  if (!run.report) {
+  if (!run.report.open(path)) {
     ui().beep();
     ui().message_box(format_message(message(62), path.c_str()), "KOLMEN error!",
                      BOX_ICON_WARNING | BOX_FOREGROUND);
@@ -188,15 +205,9 @@ Status open_factorial_files(FactorialRun& run) {
   }
   run.record_length = static_cast<int>(record);
   p.tmp_record_size = static_cast<std::int16_t>(record);
-  run.pcs_path = output_file(".PCS");
-  run.matrix_path = output_file(".tmp");
-  run.plane_path = output_file(".vnt");
-  run.pcs = create_private_file(run.pcs_path);
-  if (!run.pcs) return fail_with(62, run.pcs_path);
-  run.pcs_created = true;
-  run.matrix = create_private_file(run.matrix_path);
-  if (!run.matrix) return fail_with(62, run.matrix_path);
-  run.matrix_created = true;
+  name_result_files(run);
+  if (!run.pcs.open(run.pcs_path)) return fail_with(62, run.pcs_path);
+  if (!run.matrix.open(run.matrix_path)) return fail_with(62, run.matrix_path);
   if (!write_pcs_head(run.pcs.get(), run.matrix_path, run.plane_path, p, s.column_names))
     return fail_with(62, run.pcs_path);
   ByteWriter out(run.matrix.get());
@@ -368,39 +379,44 @@ Status diagonalise_factorial(FactorialRun& run) {
 
 namespace {
 
+// The report and the result files land together, or none of them does.
+Status commit_results(FactorialRun& run) {
+  std::string failed;
+  if (commit_outputs({&run.matrix, &run.plane, &run.pcs, &run.report}, failed)) return STATUS_OK;
+  return fail_with(62, failed);
+}
+
 Status run_steps(FactorialRun& run, FactorCountPort& port) {
   if (factorial().params.data_set == nullptr) {
     set_message(message(184));
     return STATUS_FAIL;
   }
+  name_result_files(run);
+  Status st = refuse_outputs_over_inputs(run);
+  if (st != STATUS_OK) return st;
   if (open_report(run) != STATUS_OK) return STATUS_CANCELLED;  // already shown in its own box
-  Status st = open_factorial_files(run);
+  st = open_factorial_files(run);
   if (st == STATUS_OK) st = factorial_data_pass(run);
   if (st != STATUS_OK) return st;
   write_first_sections(run);
   st = diagonalise_factorial(run);
   if (st != STATUS_OK) return st;
   write_eigenvalue_table(run);
-  if (std::fclose(run.report.release()) != 0) return fail_with(62, run.report_path);
+  // The report stays open under its temporary name; the editor shows what is written so far.
+  if (!run.report.flush()) return fail_with(62, run.report_path);
   // The line argument counts the factors the table shows (the trivial one is not among them).
-  port.show_report(run.report_path, -(13 + run.factors_available()));
+  port.show_report(run.report.temp_path(), -(13 + run.factors_available()));
   st = port.choose_factor_counts(run);
-  if (st != STATUS_OK) return STATUS_CANCELLED;
-  run.report = open_file(run.report_path, "a");
-  if (!run.report) return fail_with(61, run.report_path);
+  if (st == STATUS_CANCELLED) {
+    // The user has seen the report so far, and keeps it; the result files do not land.
+    std::string failed;
+    if (!commit_outputs({&run.report}, failed)) return fail_with(62, failed);
+    return STATUS_CANCELLED;
+  }
+  if (st != STATUS_OK) return st;
   st = write_factorial_results(run, false);
   if (st != STATUS_OK) return st;
-  if (std::fclose(run.report.release()) != 0) return fail_with(62, run.report_path);
-  if (std::fclose(run.pcs.release()) != 0) return fail_with(62, run.pcs_path);
-  if (std::fclose(run.matrix.release()) != 0) return fail_with(62, run.matrix_path);
-  return STATUS_OK;
-}
-
-// Removes what a failed run leaves half-written, so that no later step takes it for a result.
-void remove_partial_outputs(const FactorialRun& run) {
-  if (run.pcs_created) std::remove(run.pcs_path.c_str());
-  if (run.matrix_created) std::remove(run.matrix_path.c_str());
-  if (run.plane_created) std::remove(run.plane_path.c_str());
+  return commit_results(run);
 }
 
 }  // namespace
@@ -411,11 +427,9 @@ Status run_factorial_analysis(FactorCountPort& port) {
   Status st = run_steps(run, port);
   ui().set_wait_cursor(false);
   const bool cancelled = st == STATUS_CANCELLED;
-  run.report.reset();
-  run.pcs.reset();
-  run.matrix.reset();
   if (st != STATUS_OK) {
-    remove_partial_outputs(run);
+    // What did not land goes with its temporary names; earlier files stay as they were.
+    for (OutputFile* file : {&run.report, &run.pcs, &run.matrix, &run.plane}) file->abandon();
     if (!cancelled) report_error(st);
     return cancelled ? STATUS_FAIL : st;
   }

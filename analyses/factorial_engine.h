@@ -12,6 +12,7 @@
 #include "analyses/factorial_params.h"
 #include "platform/byte_io.h"
 #include "core/status.h"
+#include "platform/output_file.h"
 
 namespace kolm {
 
@@ -35,14 +36,12 @@ struct FactorialRun {
   std::string pcs_path;
   std::string matrix_path;  // the analysis matrix file
   std::string plane_path;
-  FilePtr report;
-  FilePtr pcs;
-  FilePtr matrix;
-  // Files this run has created; only these are removed when the run fails (an earlier analysis's
-  // plane file stays until this run writes a new one).
-  bool pcs_created = false;
-  bool matrix_created = false;
-  bool plane_created = false;
+  // Each is written under a temporary name and lands with the others when the run succeeds; a
+  // failed run leaves the earlier report and result files as they were.
+  OutputFile report;
+  OutputFile pcs;
+  OutputFile matrix;
+  OutputFile plane;  // opened only when the run writes a plane file
 
   std::vector<AnalysisColumn> columns;  // n_cols_total, in column order
   int label_width = 0;                  // L of the analysis matrix file
@@ -72,16 +71,21 @@ struct FactorialRun {
 class FactorCountPort {
  public:
   virtual ~FactorCountPort() = default;
-  // The report is closed and complete up to the eigenvalue table; line is the editor's line
-  // argument for it. Without windows there is nobody to show it to.
+  // The report is complete up to the eigenvalue table; path is where it is read until the run
+  // ends (its temporary name), line is the editor's line argument for it. Without windows there
+  // is nobody to show it to.
   virtual void show_report(const std::string&, int) {}
-  // Sets the four counts in factorial().params and returns STATUS_OK, or STATUS_CANCELLED.
-  // May call write_quality_preview (factorial_results.h) any number of times.
+  // Sets the four counts in factorial().params and returns STATUS_OK; STATUS_CANCELLED when the
+  // user cancels (the report so far is kept); any other status is a failure whose text is in the
+  // run's diagnostics (nothing is kept). May call write_quality_preview (factorial_results.h) any
+  // number of times.
   virtual Status choose_factor_counts(FactorialRun& run) = 0;
 };
 
 // Runs the analysis described by factorial(); reports any failure with report_error before
-// returning it. On STATUS_OK the report, .PCS, analysis matrix and plane files are complete.
+// returning it. On STATUS_OK the report, .PCS, analysis matrix and plane files are complete; on
+// any other outcome every earlier file in the output folder is as it was (a cancelled factor
+// choice keeps the new report as far as it was written).
 Status run_factorial_analysis(FactorCountPort& port);
 
 // Steps of the run, exposed for the results step and the tests.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <vector>
 
@@ -14,6 +13,8 @@
 #include "formats/plane_file.h"
 #include "platform/byte_io.h"
 #include "datasets/data_set.h"
+#include "platform/output_file.h"
+#include "platform/paths.h"
 #include "platform/ui_port.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
@@ -49,7 +50,6 @@ struct Results {
   std::vector<double> f;             // nf: coordinates of the current object
   std::vector<double> x;             // nt: values of the current object
   std::vector<double> z;             // nt: standardised values (principal components)
-  FilePtr plane;
   FilePtr page;
   std::string page_path;
   std::string quality_path;
@@ -155,11 +155,11 @@ Status print_second_page(Results& r, const TableLayout& t, int name_bytes, int n
 }
 
 // The page scratch file is "<name>.tmp" in the scratch folder; when the output folder is the
-// scratch folder that is the analysis matrix file itself, which must not be truncated.
+// scratch folder that is the name of the analysis matrix file, whose earlier version must stay.
 std::string page_file_path(const std::string& name, const std::string& matrix_path) {
   const std::string path = shell().scratch_dir + name + ".tmp";
-  std::error_code ec;
-  if (!std::filesystem::equivalent(path, matrix_path, ec)) return path;
+  const std::string output_folder = folder_of(matrix_path).empty() ? "." : folder_of(matrix_path);
+  if (path != matrix_path && !same_file(shell().scratch_dir, output_folder)) return path;
   return shell().scratch_dir + name + "_page.tmp";
 }
 
@@ -228,12 +228,10 @@ Status open_outputs(Results& r) {
     if (!r.page) return fail_with(62, r.page_path);
   }
   if (r.nfp() > 0) {
-    r.plane = open_file(r.run.plane_path, "w");
-    if (!r.plane) return fail_with(62, r.run.plane_path);
-    r.run.plane_created = true;
-    std::fprintf(r.plane.get(), "%d %ld %ld %d %d 0\n", r.nfp(), static_cast<long>(r.p.n_active_objects),
+    if (!r.run.plane.open(r.run.plane_path)) return fail_with(62, r.run.plane_path);
+    std::fprintf(r.run.plane.get(), "%d %ld %ld %d %d 0\n", r.nfp(), static_cast<long>(r.p.n_active_objects),
                  static_cast<long>(r.p.n_supp_objects), r.na, r.ns);
-    for (int k = 0; k < r.nfp(); ++k) std::fprintf(r.plane.get(), "%4.1f\n", 100.0 * r.lambda[static_cast<size_t>(k)] / r.T);
+    for (int k = 0; k < r.nfp(); ++k) std::fprintf(r.run.plane.get(), "%4.1f\n", 100.0 * r.lambda[static_cast<size_t>(k)] / r.T);
   }
   if (r.nfo() + r.nfv() > 0) {
     std::FILE* out = r.run.report.get();
@@ -329,7 +327,7 @@ Status objects_pass(Results& r) {
     e.mass = signed_figure(w * 1000.0 / r.W);
     e.inr = unsigned_thousandths(distance * 1000.0 / (r.T * r.W));
     e.dist = w != 0 ? unsigned_thousandths(distance * 1000.0 / w) : 0;
-    if (r.nfp() > 0) write_plane_line(r.plane.get(), name, e, r.nfp(), true);
+    if (r.nfp() > 0) write_plane_line(r.run.plane.get(), name, e, r.nfp(), true);
     if (r.nfo() == 0) continue;
     std::fill(label.begin(), label.end(), '\0');
     for (int i = 0; i < r.label_width && name[i] != '\0'; ++i) label[static_cast<size_t>(i)] = name[i];
@@ -350,12 +348,11 @@ Status variables_pass(Results& r) {
   const int figures_n = r.preview ? 0 : std::max(r.nfv(), r.nfp());
   const double N = r.W;
   std::FILE* quality = nullptr;
-  FilePtr quality_file;
+  OutputFile quality_file;
   int quality_width = 0;
   if (r.preview) {
     r.quality_path = shell().scratch_dir + "quality.txt";
-    quality_file = open_file(r.quality_path, "w");
-    if (!quality_file) {
+    if (!quality_file.open(r.quality_path)) {
       ui().beep();
       ui().message_box(format_message(message(62), r.quality_path.c_str()), "KOLMEN error!",
                        BOX_ICON_WARNING | BOX_FOREGROUND);
@@ -400,14 +397,14 @@ Status variables_pass(Results& r) {
       e.inr = unsigned_thousandths(distance * 1000.0 / (r.T * N));
       e.dist = c > 0 ? unsigned_thousandths(distance * 1000.0 / c) : 0;
     }
-    if (r.nfp() > 0) write_plane_line(r.plane.get(), name.c_str(), e, r.nfp(), false);
+    if (r.nfp() > 0) write_plane_line(r.run.plane.get(), name.c_str(), e, r.nfp(), false);
     if (r.nfv() == 0) continue;
     if (j == 0 || j == r.na) write_table_header(out, layout, true, supp, 1, first_page);
     write_first_page_row(out, layout, j + 1, name, e, first_page);
     if (j == r.na - 1 || j == r.nt - 1) write_table_separator(out, layout, true, first_page);
     if (r.nfv() > 3) store_second_page(r, name.c_str(), SHORT_NAME_SIZE, e, r.nfv());
   }
-  if (quality != nullptr && std::fclose(quality_file.release()) != 0) r.quality_path.clear();
+  if (quality != nullptr && !quality_file.commit()) r.quality_path.clear();
   if (!r.preview && r.nfv() > 3) return print_second_page(r, layout, SHORT_NAME_SIZE, r.na, r.ns, r.nfv());
   return STATUS_OK;
 }
@@ -433,7 +430,6 @@ Status write_results(Results& r) {
     std::remove(r.page_path.c_str());
   }
   if (st != STATUS_OK || r.preview) return st;
-  if (r.plane && std::fclose(r.plane.release()) != 0) return fail_with(62, r.run.plane_path);
   const long offset = pcs_params_offset(r.run.matrix_path, r.run.plane_path);
   if (!rewrite_pcs_params(r.run.pcs.get(), offset, r.p)) return fail_with(62, r.run.pcs_path);
   return STATUS_OK;

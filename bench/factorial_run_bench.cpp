@@ -83,7 +83,7 @@ void run(const char* title, bool pca, const std::string& folder) {
     return;
   }
   FactorialRun run;
-  run.report = open_file(folder + "/" + ds.name + ".TXT", "w");
+  run.report.open(folder + "/" + ds.name + ".TXT");
   auto start = Clock::now();
   if (open_factorial_files(run) != STATUS_OK || factorial_data_pass(run) != STATUS_OK) {
     std::fprintf(stderr, "%s: data pass failed: %s\n", title, diagnostics().text().c_str());

@@ -9,6 +9,9 @@
 #include "datasets/report.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "formats/cache_format.h"
+#include "datasets/input_guard.h"
+#include "platform/output_file.h"
 
 namespace kolm {
 namespace {
@@ -111,10 +114,16 @@ void write_value(LineWriter& out, const DataSet& set, const Variable& v, const u
 bool write_data_text(DataSet& set, const std::string& cache, const std::string& output, int delimiter) {
   const char d = static_cast<char>(delimiter == ',' || delimiter == ';' ? delimiter : ' ');
   widen_for_missing_code(set, static_cast<int>(format_text("%d", static_cast<int>(set.missing_code)).size()));
+  if (output_over_input(output, {&cache})) {
+    report_failure(STATUS_FAIL);
+    return false;
+  }
   CacheReader reader;
   if (!reader.open(cache, set.record_size)) return fail(format_message(message(61), cache.c_str()));
-  std::FILE* out = std::fopen(output.c_str(), "w");
-  if (out == nullptr) return fail(format_message(message(62), output.c_str()));
+  // The data file replaces an earlier one only once it is whole.
+  OutputFile file;
+  if (!file.open(output)) return fail(format_message(message(62), output.c_str()));
+  std::FILE* out = file.get();
   std::string line;
   if (set.headings && !set.vars.empty()) {
     for (const Variable& v : set.vars) line += "\"" + v.short_name + "\",";
@@ -137,9 +146,8 @@ bool write_data_text(DataSet& set, const std::string& cache, const std::string& 
     if (!line.empty()) line.back() = '\n';
     std::fwrite(line.data(), 1, line.size(), out);
   }
-  const bool ok = std::ferror(out) == 0;
-  if (std::fclose(out) != 0 || !ok) return fail(format_message(message(62), output.c_str()));
   if (!complete) return fail(format_message(message(534), cache.c_str()));
+  if (!file.commit()) return fail(format_message(message(62), output.c_str()));
   return true;
 }
 

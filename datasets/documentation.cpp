@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "datasets/input_guard.h"
 #include "datasets/report.h"
 #include "datasets/statistics.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "platform/output_file.h"
 
 namespace kolm {
 namespace {
@@ -175,19 +177,23 @@ void condition_section(std::FILE* out) {
 }  // namespace
 
 int distribution_report(DataSet& set, const std::string& cache, const std::string& report) {
+  if (output_over_input(report, {&cache, &set.data_path, &set.param_path})) {
+    report_failure(STATUS_FAIL);
+    return 0;
+  }
   std::FILE* probe = std::fopen(cache.c_str(), "rb");
-  std::FILE* out = probe != nullptr ? std::fopen(report.c_str(), "w") : nullptr;
+  OutputFile output;
+  const bool opened = probe != nullptr && output.open(report);
   if (probe != nullptr) std::fclose(probe);
-  if (out == nullptr) {
+  if (!opened) {
     set_message(format_message(message(62), report.c_str()));
     report_failure(STATUS_FAIL);
     return 0;
   }
+  // The report replaces an earlier one only once it is whole: a failed pass leaves that as it was.
+  std::FILE* out = output.get();
   put(out, format_message(message(158), set.name.c_str()));
-  if (compute_distributions(set, cache, data_sets().second_set_mode) == 0) {
-    std::fclose(out);
-    return 0;
-  }
+  if (compute_distributions(set, cache, data_sets().second_set_mode) == 0) return 0;
   condition_section(out);
   for (size_t i = 0; i < set.vars.size(); ++i) {
     const Variable& v = set.vars[i];
@@ -202,8 +208,7 @@ int distribution_report(DataSet& set, const std::string& cache, const std::strin
       std::fputs("\n\n", out);
     }
   }
-  const bool ok = std::ferror(out) == 0;
-  if (std::fclose(out) != 0 || !ok) {
+  if (!output.commit()) {
     set_message(format_message(message(62), report.c_str()));
     report_failure(STATUS_FAIL);
     return 0;
@@ -213,8 +218,9 @@ int distribution_report(DataSet& set, const std::string& cache, const std::strin
 
 void write_documentation_table(const DataSet& set) {
   const std::string path = set.name + "_doc.csv";
-  std::FILE* out = std::fopen(path.c_str(), "w");
-  if (out == nullptr) return;
+  OutputFile output;
+  if (same_file(path, set.data_path) || same_file(path, set.param_path) || !output.open(path)) return;
+  std::FILE* out = output.get();
   std::fputs("NORD,VAR_SHORT, VAR_LONG, NVALID ,MIN,MAX, AVERAGE,STDEV,MATRIX,# VAR\n", out);
   for (size_t i = 0; i < set.vars.size(); ++i) {
     const Variable& v = set.vars[i];
@@ -223,7 +229,7 @@ void write_documentation_table(const DataSet& set) {
                  v.short_name.c_str(), v.long_name.c_str(), v.n_valid, v.min, v.max, v.mean, v.stdev,
                  v.comment.c_str());
   }
-  std::fclose(out);
+  output.commit();
 }
 
 }  // namespace kolm

@@ -4,6 +4,7 @@
 #include "datasets/report.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "platform/output_file.h"
 
 namespace kolm {
 namespace {
@@ -56,12 +57,14 @@ void write_variable(std::FILE* out, const DataSet& set, size_t i, const Settings
 }  // namespace
 
 bool write_parameter_file(const DataSet& data_set, const std::string& path, int delimiter) {
-  std::FILE* out = std::fopen(path.c_str(), "w");
-  if (out == nullptr) {
+  // The parameter file replaces an earlier one only once it is whole.
+  OutputFile file;
+  if (!file.open(path)) {
     set_message(format_message(message(62), path.c_str()));
     report_failure(STATUS_FAIL);
     return false;
   }
+  std::FILE* out = file.get();
   const Settings& settings = shell().settings;
   if (!data_set.header_text.empty()) std::fprintf(out, "%s\n", data_set.header_text.c_str());
   if (data_set.headings) std::fputs("HEADINGS  YES\n", out);
@@ -74,8 +77,7 @@ bool write_parameter_file(const DataSet& data_set, const std::string& path, int 
   std::fprintf(out, "%-11s  %s\n", "FIELD_DELIMITER", delimiter_word(delimiter));
   std::fputs("#\n", out);
   for (size_t i = 0; i < data_set.vars.size(); ++i) write_variable(out, data_set, i, settings);
-  const bool ok = std::ferror(out) == 0;
-  if (std::fclose(out) != 0 || !ok) {
+  if (!file.commit()) {
     set_message(format_message(message(62), path.c_str()));
     report_failure(STATUS_FAIL);
     return false;

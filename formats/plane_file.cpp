@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/output_file.h"
+
 namespace kolm {
 namespace {
 
@@ -201,11 +203,12 @@ PlaneWriteResult write_plane_file(const std::string& path, const PlaneFileData& 
     result.error = "A plane file describes 1 to 6 factors, not " + std::to_string(n) + ".";
     return result;
   }
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (file == nullptr) {
+  OutputFile output;
+  if (!output.open(path)) {
     result.error = "Cannot create the plane file <" + path + ">.";
     return result;
   }
+  std::FILE* file = output.get();
   std::fprintf(file, "%d %ld %ld %d %d 0\n", static_cast<int>(n),
                static_cast<long>(data.groups[ACTIVE_OBJECTS].size()),
                static_cast<long>(data.groups[SUPPLEMENTARY_OBJECTS].size()),
@@ -216,9 +219,8 @@ PlaneWriteResult write_plane_file(const std::string& path, const PlaneFileData& 
     const bool object_line = g == ACTIVE_OBJECTS || g == SUPPLEMENTARY_OBJECTS;
     for (const PlaneElementValues& e : data.groups[g]) write_element(file, e, n, object_line, result.clamped_values);
   }
-  const bool write_failed = std::ferror(file) != 0;
-  const bool close_failed = std::fclose(file) != 0;
-  if (write_failed || close_failed) {
+  // An earlier plane file under this name stays as it was unless the whole new one is written.
+  if (!output.commit()) {
     result.error = "Writing the plane file <" + path + "> failed.";
     return result;
   }

@@ -16,6 +16,7 @@ enum BoxStyle : unsigned {
   BOX_ICON_QUESTION = 0x20,
   BOX_ICON_WARNING = 0x30,
   BOX_ICON_INFO = 0x40,
+  BOX_DEFAULT_SECOND = 0x100,  // the second button (Cancel, No) is the default one
   BOX_FOREGROUND = 0x10000,   // bring the box to the front
   BOX_NO_OWNER = 0x20000,     // not owned by the open dialog
   BOX_TOPMOST = 0x40000,

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "platform/byte_io.h"
+#include "platform/output_file.h"
 #include "platform/paths.h"
 #include "platform/ui_port.h"
 #include "core/errors.h"
@@ -75,11 +76,11 @@ std::string configuration_text() {
 }
 
 bool write_configuration(const std::string& path) {
-  FilePtr file = open_file(path, "wb");
-  if (!file) return false;
+  // A settings file cut short by a full disk would lose every setting: it is replaced whole.
+  OutputFile file;
+  if (!file.open(path)) return false;  // also when the user made it read-only
   const std::string text = configuration_text();
-  bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-  return std::fclose(file.release()) == 0 && written;
+  return std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() && file.commit();
 }
 
 bool accept_settings_choice(const SettingsChoice& choice) {

@@ -4,14 +4,17 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "analyses/ui/afatt_dlg_box.h"
 #include "analyses/ui/afatt_setup.h"
+#include "datasets/input_guard.h"
 #include "platform/paths.h"
 #include "core/errors.h"
 #include "core/fields.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "platform/ui_port.h"
 
 namespace kolm::afatt_setup {
 namespace {
@@ -86,6 +89,26 @@ bool check_objects(Dialog& dialog, const DataSet& set, FactorialRequest& request
   return ok;
 }
 
+// The result files the run would write; none may be an input of the data set, and an earlier
+// result set is replaced only when the user says so (No is the default answer).
+bool results_may_be_written(const FactorialRequest& request, const DataSet& set) {
+  std::vector<std::string> results;
+  for (const char* extension : {".PCS", ".tmp", ".vnt"})
+    results.push_back(join_path(request.output_dir, set.name + extension));
+  for (const std::string& path : results) {
+    if (!output_over_input(path, {&set.data_path, &set.param_path})) continue;
+    report_error(STATUS_FAIL);
+    return false;
+  }
+  for (const std::string& path : results) {
+    if (!file_exists(path)) continue;
+    const int answer = ui().message_box(format_message(message(321), path.c_str()), "",
+                                        BOX_YES_NO | BOX_ICON_WARNING | BOX_DEFAULT_SECOND);
+    return answer == ANSWER_YES;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool gather_request(Dialog& dialog, const SetupState& state, FactorialRequest& request) {
@@ -132,8 +155,9 @@ void confirm(Dialog& dialog, const SetupState& state) {
     report_error(STATUS_FAIL);
     return;
   }
-  // The layout settles every variable's role; while the dialog stays open its lists rule.
   DataSet& set = *data_set_in_use(state);
+  if (!results_may_be_written(request, set)) return;
+  // The layout settles every variable's role; while the dialog stays open its lists rule.
   std::vector<int> roles;
   for (const Variable& v : set.vars) roles.push_back(v.role);
   const auto restore_roles = [&] {

@@ -69,6 +69,9 @@ int QtUi::message_box(const std::string& text, const std::string& caption, unsig
   QWidget* owner = (style & BOX_NO_OWNER) != 0 ? nullptr : QApplication::activeWindow();
   QMessageBox box(box_icon(style), QString::fromStdString(caption), with_line_breaks(text), box_buttons(style),
                   owner);
+  if ((style & BOX_DEFAULT_SECOND) != 0) {
+    box.setDefaultButton((style & 0xFu) == BOX_YES_NO ? QMessageBox::No : QMessageBox::Cancel);
+  }
   if ((style & BOX_TOPMOST) != 0) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   if ((style & (BOX_FOREGROUND | BOX_TOPMOST)) != 0) {
     box.show();

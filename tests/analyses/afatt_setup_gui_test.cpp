@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <deque>
 #include <functional>
 
 #include "datasets/load_data_set.h"
@@ -206,6 +207,54 @@ TEST_F(AfattSetupTest, RefusalsAreShownTogetherAndKeepTheDialogOpen) {
   const std::string library = out.dir() + "libNomina.so";
   EXPECT_EQ(ui->boxes[0].text, format_message(message(838), library.c_str()));
   EXPECT_EQ(ui->boxes[0].caption, message(289));
+}
+
+// An earlier result set of the data set in the output folder is replaced only when the user says
+// Yes (No is the default answer); a result file that is the data set's own data file is refused.
+TEST_F(AfattSetupTest, EarlierResultsAreReplacedOnlyWhenTheUserSaysSo) {
+  DataSet& set = add_survey();
+  shell().program_dir = out.dir();  // no library: a set-up that goes on stops at the library step
+  out.write("survey.vnt", "earlier plane\n");
+  const std::string library_box = format_message(message(838), (out.dir() + "libNomina.so").c_str());
+  struct Case {
+    const char* what;
+    std::deque<int> answers;
+    bool goes_on;
+  };
+  for (const Case& c : {Case{"default", {}, false}, Case{"no", {ANSWER_NO}, false}, Case{"yes", {ANSWER_YES}, true}}) {
+    ui->boxes.clear();
+    ui->box_answers = c.answers;
+    push_dialog_script([&](Dialog& d) {
+      make_valid(d);
+      click(d, OK_BUTTON);
+      click(d, CANCEL_BUTTON);
+    });
+    EXPECT_EQ(run(3), 0) << c.what;
+    ASSERT_EQ(ui->boxes.size(), c.goes_on ? 2u : 1u) << c.what;
+    EXPECT_EQ(ui->boxes[0].text, format_message(message(321), out.file("survey.vnt").c_str())) << c.what;
+    EXPECT_EQ(ui->boxes[0].style & 0xFu, static_cast<unsigned>(BOX_YES_NO)) << c.what;
+    EXPECT_NE(ui->boxes[0].style & BOX_DEFAULT_SECOND, 0u) << c.what;
+    if (c.goes_on) {
+      EXPECT_EQ(ui->boxes[1].text, library_box);
+    }
+  }
+  EXPECT_EQ(out.read("survey.vnt"), "earlier plane\n");
+
+  // The data were read from the name the analysis matrix file would take: refused, nothing asked.
+  out.write("survey.tmp", "1 2 3\n");
+  set.data_path = out.file("survey.tmp");
+  ui->boxes.clear();
+  ui->box_answers = {ANSWER_YES};
+  push_dialog_script([&](Dialog& d) {
+    make_valid(d);
+    click(d, OK_BUTTON);
+    click(d, CANCEL_BUTTON);
+  });
+  EXPECT_EQ(run(3), 0);
+  ASSERT_EQ(ui->boxes.size(), 1u);
+  EXPECT_NE(ui->boxes[0].text.find(format_message(message(62), out.file("survey.tmp").c_str())), std::string::npos)
+      << ui->boxes[0].text;
+  EXPECT_EQ(out.read("survey.tmp"), "1 2 3\n");
 }
 
 TEST_F(AfattSetupTest, OutputFolderChooserSetsTheFolderOrWarns) {

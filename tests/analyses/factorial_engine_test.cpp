@@ -1,12 +1,15 @@
 // The factorial engine and results against independent computations (direct formulas and a Jacobi
 // eigen solver), against golden report and plane files, and on its failure paths.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "analyses/factorial_results.h"
 #include "formats/pcs_file.h"
@@ -461,6 +464,37 @@ TEST_F(CaTest, EmptyColumnsAreReportedAndTheRunGoesOn) {
 
 class FailureTest : public CaTest {};
 
+// Every entry of a folder (hidden temporaries included) with its bytes.
+std::map<std::string, std::string> folder_bytes(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    files[entry.path().filename().string()] = read_file(entry.path().string());
+  return files;
+}
+
+// A write the system refuses part-way, as on a full disk: the file-size limit of this process is
+// lowered while the results are written (and put back when the run is over).
+class FileSizeLimit {
+ public:
+  FileSizeLimit() {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    handler_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, handler_);
+  }
+  void limit(rlim_t bytes) {
+    rlimit small = saved_;
+    small.rlim_cur = bytes;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*handler_)(int) = nullptr;
+};
+
 TEST_F(FailureTest, UnwritableResultFileFailsWithItsPathAndLeavesNoResult) {
   add_data_set("shops", count_vars(), CA_ROWS);
   ASSERT_EQ(apply_factorial_request(request(false, {0, 1, 2, 3})), STATUS_OK);
@@ -506,15 +540,62 @@ TEST_F(FailureTest, ShortReadsEndTheRunWithoutResults) {
 TEST_F(FailureTest, CancelledFactorChoiceKeepsTheReportOnly) {
   add_data_set("shops", count_vars(), CA_ROWS);
   ASSERT_EQ(apply_factorial_request(request(false, {0, 1, 2, 3})), STATUS_OK);
-  // The plane file of an earlier analysis: this run never reaches its own, so it must not go.
+  // Result files of an earlier analysis: this run never reaches its own, so they stay as they are.
   std::ofstream(output("shops.vnt")) << "1 1 0 1 0 0\n";
+  std::ofstream(output("shops.PCS")) << "earlier";
   FixedCounts port;
   port.cancel = true;
   EXPECT_EQ(run_factorial_analysis(port), STATUS_FAIL);
   EXPECT_TRUE(ui->boxes.empty());
-  EXPECT_TRUE(fs::exists(output("ACORR000.TXT")));
-  EXPECT_FALSE(fs::exists(output("shops.PCS")));
+  // The user saw the report up to the eigenvalues (under its temporary name) and keeps it.
+  EXPECT_EQ(fs::path(port.shown_report).parent_path(), out.path());
+  const std::string report = read_file(output("ACORR000.TXT"));
+  EXPECT_NE(report.find("|  1 |"), std::string::npos);  // the eigenvalue table
+  EXPECT_EQ(read_file(output("shops.PCS")), "earlier");
   EXPECT_EQ(read_file(output("shops.vnt")), "1 1 0 1 0 0\n");
+  EXPECT_EQ(folder_bytes(out).size(), 3u);  // no temporary left
+}
+
+TEST_F(FailureTest, ARunThatFailsLateLeavesTheEarlierResultsAsTheyWere) {
+  add_data_set("shops", count_vars(), CA_ROWS);
+  ASSERT_EQ(apply_factorial_request(request(false, {0, 1, 2, 3}, {4})), STATUS_OK);
+  FixedCounts first;
+  first.saved = 2, first.objects = 2, first.variables = 2, first.plane = 2;
+  ASSERT_EQ(run_factorial_analysis(first), STATUS_OK);
+  const auto earlier = folder_bytes(out);
+  ASSERT_EQ(earlier.size(), 4u);  // the report, .PCS, .tmp, .vnt
+
+  struct Case {
+    const char* what;
+    bool too_many_factors;
+    bool write_fails;
+    Status status;
+  };
+  for (const Case& c : {Case{"factor counts beyond the analysis", true, false, STATUS_FAIL},
+                        Case{"a write refused after the data pass", false, true, 62}}) {
+    SCOPED_TRACE(c.what);
+    ui->boxes.clear();
+    ASSERT_EQ(apply_factorial_request(request(false, {0, 1, 2}, {3})), STATUS_OK);  // other results
+    FileSizeLimit limit;
+    FixedCounts port;
+    port.saved = c.too_many_factors ? 9 : 1, port.objects = 1, port.variables = 1, port.plane = 1;
+    if (c.write_fails) port.before_answer = [&](FactorialRun&) { limit.limit(64); };
+    EXPECT_EQ(run_factorial_analysis(port), c.status);
+    EXPECT_EQ(ui->boxes.size(), 1u);
+    EXPECT_EQ(folder_bytes(out), earlier);
+  }
+}
+
+TEST_F(FailureTest, AResultFileThatIsAnInputOfTheDataSetIsRefused) {
+  DataSet& ds = add_data_set("shops", count_vars(), CA_ROWS);
+  out.write("shops.tmp", "the data file itself\n");  // the data were read from the matrix file's name
+  ds.data_path = output("shops.tmp");
+  ASSERT_EQ(apply_factorial_request(request(false, {0, 1, 2, 3})), STATUS_OK);
+  FixedCounts port;
+  EXPECT_EQ(run_factorial_analysis(port), 62);
+  ASSERT_EQ(ui->boxes.size(), 1u);
+  EXPECT_NE(ui->boxes[0].text.find(format_message(message(62), output("shops.tmp").c_str())), std::string::npos);
+  EXPECT_EQ(folder_bytes(out), (std::map<std::string, std::string>{{"shops.tmp", "the data file itself\n"}}));
 }
 
 TEST_F(FailureTest, RequestChecksCollectEveryFault) {

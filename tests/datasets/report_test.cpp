@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include "data_set_fixture.h"
 #include "datasets/cache_layout.h"
 #include "datasets/data_reader.h"
+#include "datasets/data_text_writer.h"
 #include "datasets/documentation.h"
 #include "datasets/param_file.h"
 #include "core/diagnostics.h"
@@ -71,6 +73,55 @@ TEST_F(ReportTest, UnwritableReportIsRefused) {
   EXPECT_EQ(distribution_report(set, cache_path(set), files.file("no/folder/r.stat")), 0);
   ASSERT_FALSE(ui->boxes.empty());
   EXPECT_NE(ui->boxes.back().text.find("no/folder/r.stat"), std::string::npos);
+}
+
+// Names in a folder, hidden ones included: a failed write leaves no temporary behind.
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(ReportTest, AFailedReportLeavesTheEarlierOneAsItWas) {
+  DataSet& set = load_fixture();
+  for (Variable& v : set.vars) v.needs_classes = true;
+  files.write("r.stat", "earlier report\n");
+  std::filesystem::resize_file(cache_path(set), static_cast<std::uintmax_t>(set.record_size) * 2);
+  EXPECT_EQ(distribution_report(set, cache_path(set), files.file("r.stat")), 0);
+  EXPECT_NE(ui->boxes.back().text.find(message(280)), std::string::npos) << ui->boxes.back().text;
+  EXPECT_EQ(files.read("r.stat"), "earlier report\n");
+  EXPECT_EQ(names_in(files.path()), std::vector<std::string>{"r.stat"});
+}
+
+// Outputs that are the very files the data set was read from, or its cache, are refused and the
+// files stay as they were (copies of the fixture stand in for the user's files).
+TEST_F(ReportTest, AnOutputOverAnInputIsRefused) {
+  DataSet& set = load_fixture();
+  for (Variable& v : set.vars) v.needs_classes = true;
+  std::filesystem::copy_file(fixture("report.csv"), files.file("report.csv"));
+  std::filesystem::copy_file(fixture("report.txt"), files.file("report.txt"));
+  set.data_path = files.file("report.csv");
+  set.param_path = files.file("report.txt");
+  const std::string data = files.read("report.csv"), param = files.read("report.txt");
+  const std::string cache_bytes = read_whole(cache_path(set));
+  std::filesystem::create_symlink(files.file("report.csv"), files.file("link.stat"));
+
+  for (const std::string& report : {files.file("report.csv"), files.file("report.txt"), files.file("link.stat"),
+                                    cache_path(set)}) {
+    SCOPED_TRACE(report);
+    ui->boxes.clear();
+    EXPECT_EQ(distribution_report(set, cache_path(set), report), 0);
+    ASSERT_EQ(ui->boxes.size(), 1u);
+    EXPECT_NE(ui->boxes[0].text.find(format_message(message(62), report.c_str())), std::string::npos);
+  }
+  ui->boxes.clear();
+  EXPECT_FALSE(write_data_text(set, cache_path(set), cache_path(set), ','));
+  EXPECT_EQ(ui->boxes.size(), 1u);
+  EXPECT_EQ(files.read("report.csv"), data);
+  EXPECT_EQ(files.read("report.txt"), param);
+  EXPECT_EQ(read_whole(cache_path(set)), cache_bytes);
 }
 
 }  // namespace

@@ -9,7 +9,13 @@ int ScriptedUi::message_box(const std::string& text, const std::string& caption,
     box_answers.pop_front();
     return answer;
   }
-  return (style & 0xF) == BOX_YES_NO ? ANSWER_YES : ANSWER_OK;
+  // Unanswered, a box gives its default button: the first, or the second when the style says so.
+  const bool second = (style & BOX_DEFAULT_SECOND) != 0;
+  switch (style & 0xF) {
+    case BOX_YES_NO: return second ? ANSWER_NO : ANSWER_YES;
+    case BOX_OK_CANCEL: return second ? ANSWER_CANCEL : ANSWER_OK;
+    default: return ANSWER_OK;
+  }
 }
 
 bool ScriptedUi::choose_file(const FileChooserRequest& request, std::vector<std::string>& paths) {

@@ -1,6 +1,6 @@
 #pragma once
 // A Ui that answers from queues and records every call, so engine and dialog tests run without a
-// person. Install it with ScopedScriptedUi; unanswered message boxes return the first button.
+// person. Install it with ScopedScriptedUi; unanswered message boxes return their default button.
 
 #include <deque>
 #include <string>

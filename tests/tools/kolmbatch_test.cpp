@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -96,6 +97,45 @@ TEST(Kolmbatch, FailuresExitWithOneAndTheirText) {
 
   EXPECT_EQ(kolmbatch(temp, {"stats", "--param"}).status, 1);
   EXPECT_EQ(kolmbatch(temp, {"frobnicate"}).status, 1);
+}
+
+// The report replaces an existing file only with --replace, and never an input: here copies of
+// the fixture stand in for the user's files, named in other spellings and through a link.
+TEST(Kolmbatch, StatsReplacesAReportOnlyWhenAskedAndNeverAnInput) {
+  kolm::test::TempDir temp, files;
+  std::filesystem::copy_file(FIXTURES + "report.csv", files.file("survey.csv"));
+  std::filesystem::copy_file(FIXTURES + "report.txt", files.file("survey.txt"));
+  std::filesystem::create_symlink(files.file("survey.csv"), files.file("link.stat"));
+  const std::string data = files.read("survey.csv"), param = files.read("survey.txt");
+  const std::vector<std::string> load = {"stats", "--param", files.file("survey.txt"), "--data", files.file("survey.csv"),
+                                         "--name", "report"};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = load;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+  for (const std::string& report : {files.file("survey.csv"), files.dir() + "./survey.txt", files.file("link.stat")}) {
+    for (const bool replace : {false, true}) {
+      const BatchRun run = kolmbatch(temp, with(replace ? std::vector<std::string>{"--report", report, "--replace"}
+                                                        : std::vector<std::string>{"--report", report}));
+      EXPECT_EQ(run.status, 1) << report;
+      EXPECT_NE(run.err.find("input file"), std::string::npos) << run.err;
+      EXPECT_TRUE(run.out.empty());
+    }
+  }
+  EXPECT_EQ(files.read("survey.csv"), data);
+  EXPECT_EQ(files.read("survey.txt"), param);
+
+  files.write("r.stat", "an earlier report\n");
+  const BatchRun refused = kolmbatch(temp, with({"--report", files.file("r.stat")}));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("--replace"), std::string::npos) << refused.err;
+  EXPECT_EQ(files.read("r.stat"), "an earlier report\n");
+  const BatchRun replaced = kolmbatch(temp, with({"--report", files.file("r.stat"), "--replace"}));
+  ASSERT_EQ(replaced.status, 0) << replaced.err;
+  std::string report = files.read("r.stat");
+  std::erase(report, '\r');
+  EXPECT_EQ(report, slurp(FIXTURES + "report.stat"));
 }
 
 }  // namespace

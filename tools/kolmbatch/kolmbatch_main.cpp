@@ -35,13 +35,13 @@ struct Verb {
 };
 
 const Verb VERBS[] = {
-    {"stats", run_stats, "stats --param FILE --data FILE [--name NAME] [--report FILE]"},
+    {"stats", run_stats, "stats --param FILE --data FILE [--name NAME] [--report FILE] [--replace]"},
     {"pca", run_pca,
      "pca --param FILE --data FILE --out DIR --active LIST [--supp LIST] [--weight N] [--label N]\n"
-     "      [--name NAME] [--covariance] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE]"},
+     "      [--name NAME] [--covariance] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE] [--replace]"},
     {"ca", run_ca,
      "ca --param FILE --data FILE --out DIR --active LIST [--supp LIST] [--weight N] [--label N]\n"
-     "      [--name NAME] [--groups SIZES] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE]"},
+     "      [--name NAME] [--groups SIZES] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE] [--replace]"},
 };
 
 int usage() {

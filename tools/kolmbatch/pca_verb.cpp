@@ -68,10 +68,8 @@ class BatchFactorCounts : public FactorCountPort {
     const auto count = [this](size_t i) { return counts_[i] < 0 || counts_[i] > MAX_COLUMNS ? -1 : static_cast<int>(counts_[i]); };
     const FactorCounts chosen{count(0), count(1), count(2), count(3)};
     set_message(factor_count_faults(chosen, available));
-    if (!diagnostics().text().empty()) {
-      failed_ = true;
-      return STATUS_CANCELLED;
-    }
+    // A failure, not a cancel: the run reports it and keeps none of its files.
+    if (!diagnostics().empty()) return STATUS_FAIL;
     FactorialParams& p = factorial().params;
     p.n_factors_saved = static_cast<std::int16_t>(counts_[0]);
     p.n_factors_objects = static_cast<std::int16_t>(counts_[1]);
@@ -79,16 +77,15 @@ class BatchFactorCounts : public FactorCountPort {
     p.n_factors_plane = static_cast<std::int16_t>(counts_[3]);
     return STATUS_OK;
   }
-  bool failed() const { return failed_; }
 
  private:
   std::vector<long> counts_;
-  bool failed_ = false;
 };
 
 struct FactorialOptions {
   std::string param, data, out, active, supp, weight, label, objects, factors, groups, name;
   bool covariance = false;
+  bool replace = false;
 };
 
 bool read_options(const Arguments& arguments, bool pca, FactorialOptions& o) {
@@ -96,6 +93,8 @@ bool read_options(const Arguments& arguments, bool pca, FactorialOptions& o) {
   for (const std::string& a : arguments) {
     if (pca && a == "--covariance")
       o.covariance = true;
+    else if (a == "--replace")
+      o.replace = true;
     else
       pairs.push_back(a);
   }
@@ -151,13 +150,18 @@ int run_factorial_verb(const Arguments& arguments, bool pca) {
   std::vector<long> counts;
   if (!parse_list(o.factors, counts) || (!counts.empty() && counts.size() != 4))
     return fail("--factors takes four numbers: SAVED,OBJECTS,VARIABLES,PLANE");
+  // The result set the run writes (its report takes a free numbered name).
+  const std::string name = o.name.empty() ? std::filesystem::path(o.data).stem().string() : o.name;
+  std::vector<std::string> results;
+  for (const char* extension : {".PCS", ".tmp", ".vnt"})
+    results.push_back((std::filesystem::path(o.out) / (name + extension)).string());
+  if (!outputs_may_be_written(results, {o.param, o.data}, o.replace)) return 1;
   if (!new_data_set_slot()) {
     set_message(message(88));
     return failure_from_buffer();
   }
   const int slot = data_sets().current_data_set;
   DataSet& ds = *data_set_at(slot);
-  const std::string name = o.name.empty() ? std::filesystem::path(o.data).stem().string() : o.name;
   const LoadRequest load{o.data, o.param, name};
   const LoadResult loaded = load_data_set(ds, load);
   int status = 1;
@@ -177,8 +181,7 @@ int run_factorial_verb(const Arguments& arguments, bool pca) {
     } else {
       BatchFactorCounts port(counts);
       const Status st = run_factorial_analysis(port);
-      if (port.failed()) failure_from_buffer();
-      status = st == STATUS_OK ? 0 : 1;  // other failures are already on standard error
+      status = st == STATUS_OK ? 0 : 1;  // failures are already on standard error
     }
   }
   free_data_set(slot);

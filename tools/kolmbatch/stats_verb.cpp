@@ -70,13 +70,20 @@ int stats_on_slot(DataSet& set, const LoadRequest& request, const std::string& r
 }  // namespace
 
 int run_stats(const Arguments& arguments) {
+  Arguments pairs;
+  bool replace = false;
+  for (const std::string& a : arguments) {
+    if (a == "--replace") replace = true;
+    else pairs.push_back(a);
+  }
   std::vector<std::string> values;
-  if (!parse_options(arguments, {"--param", "--data", "--name", "--report"}, values)) return 1;
+  if (!parse_options(pairs, {"--param", "--data", "--name", "--report"}, values)) return 1;
   LoadRequest request{values[1], values[0], values[2]};
   if (request.name.empty() && !request.data_path.empty()) {
     request.name = std::filesystem::path(request.data_path).stem().string();
   }
   const std::string report = values[3].empty() ? request.name + ".stat" : values[3];
+  if (!outputs_may_be_written({report}, {request.param_path, request.data_path}, replace)) return 1;
   if (!new_data_set_slot()) {
     set_message(message(88));
     return failure();

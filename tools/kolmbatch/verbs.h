@@ -18,4 +18,9 @@ int run_ca(const Arguments& arguments);
 bool parse_options(const Arguments& arguments, const std::vector<std::string>& keys,
                    std::vector<std::string>& values);
 
+// Checked before anything is read or written: no output may be one of the inputs, and existing
+// outputs are replaced only with --replace. False with the reason on standard error.
+bool outputs_may_be_written(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
+                            bool replace);
+
 }  // namespace kolm::batch
