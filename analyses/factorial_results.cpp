@@ -14,6 +14,7 @@
 #include "analyses/plane_file.h"
 #include "datasets/byte_order.h"
 #include "datasets/data_set.h"
+#include "platform/private_file.h"
 #include "platform/ui_port.h"
 #include "shell/shell_state.h"
 #include "shell/string_table.h"
@@ -224,7 +225,7 @@ Status open_outputs(Results& r) {
   if (r.preview) return STATUS_OK;
   if (r.nfo() > 3 || r.nfv() > 3) {
     r.page_path = page_file_path(r.p.data_set->name, r.run.matrix_path);
-    r.page = create_private_file(r.page_path);
+    r.page = recreate_exclusive_file(r.page_path);
     if (!r.page) return fail_with(62, r.page_path);
   }
   if (r.nfp() > 0) {
@@ -354,7 +355,7 @@ Status variables_pass(Results& r) {
   int quality_width = 0;
   if (r.preview) {
     r.quality_path = shell().scratch_dir + "quality.txt";
-    quality_file = open_file(r.quality_path, "w");
+    quality_file = recreate_exclusive_file(r.quality_path);
     if (!quality_file) {
       ui().beep();
       ui().message_box(format_message(message(62), r.quality_path.c_str()), "KOLMEN error!",

@@ -18,16 +18,11 @@
 #include "datasets/number_text.h"
 #include "datasets/report.h"
 #include "datasets/statistics.h"
+#include "platform/private_file.h"
 #include "shell/fields.h"
 #include "shell/file_names.h"
 #include "shell/shell_state.h"
 #include "shell/string_table.h"
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace kolm {
 namespace {
@@ -51,19 +46,6 @@ bool equal_nocase(std::string_view a, const std::string& b) {
     if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   }
   return true;
-}
-
-// Creates (or empties) a file readable and writable by its owner only.
-std::FILE* create_private(const std::string& path) {
-#ifdef _WIN32
-  return std::fopen(path.c_str(), "wb");
-#else
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
-  if (fd < 0) return nullptr;
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) ::close(fd);
-  return file;
-#endif
 }
 
 // Turns the field texts of one record into a cache record and adds its values to the
@@ -304,7 +286,7 @@ bool DataFileReader::first_pass() {
 bool DataFileReader::create_cache() {
   std::string path = shell().scratch_dir + set_.name;
   unique_file_name(path, 2, "bin");
-  cache_ = create_private(path);
+  cache_ = create_exclusive_file(path, 0).release();
   if (cache_ == nullptr) return fail(format_message(message(62), path.c_str()));
   // The cache is about as large as the data file: no need for a large buffer for a small one.
   std::error_code ignored;
@@ -389,7 +371,7 @@ int DataFileReader::run() {
     return -1;
   }
   const std::string listing_path = error_listing_path();
-  listing_ = std::fopen(listing_path.c_str(), "w");
+  listing_ = recreate_exclusive_file(listing_path).release();
   if (listing_ == nullptr) {
     fail(format_message(message(62), listing_path.c_str()));
     return -1;

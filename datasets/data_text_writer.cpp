@@ -7,6 +7,7 @@
 #include "datasets/cache_format.h"
 #include "datasets/number_text.h"
 #include "datasets/report.h"
+#include "shell/scratch_folder.h"
 #include "shell/shell_state.h"
 #include "shell/string_table.h"
 
@@ -113,7 +114,7 @@ bool write_data_text(DataSet& set, const std::string& cache, const std::string& 
   widen_for_missing_code(set, static_cast<int>(format_text("%d", static_cast<int>(set.missing_code)).size()));
   CacheReader reader;
   if (!reader.open(cache, set.record_size)) return fail(format_message(message(61), cache.c_str()));
-  std::FILE* out = std::fopen(output.c_str(), "w");
+  std::FILE* out = open_output_file(output).release();
   if (out == nullptr) return fail(format_message(message(62), output.c_str()));
   std::string line;
   if (set.headings && !set.vars.empty()) {

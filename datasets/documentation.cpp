@@ -6,6 +6,7 @@
 
 #include "datasets/report.h"
 #include "datasets/statistics.h"
+#include "shell/scratch_folder.h"
 #include "shell/shell_state.h"
 #include "shell/string_table.h"
 
@@ -176,7 +177,7 @@ void condition_section(std::FILE* out) {
 
 int distribution_report(DataSet& set, const std::string& cache, const std::string& report) {
   std::FILE* probe = std::fopen(cache.c_str(), "rb");
-  std::FILE* out = probe != nullptr ? std::fopen(report.c_str(), "w") : nullptr;
+  std::FILE* out = probe != nullptr ? open_output_file(report).release() : nullptr;
   if (probe != nullptr) std::fclose(probe);
   if (out == nullptr) {
     set_message(format_message(message(62), report.c_str()));

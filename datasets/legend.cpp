@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "datasets/data_set.h"
+#include "shell/scratch_folder.h"
 #include "shell/shell_state.h"
 #include "shell/string_table.h"
 
@@ -10,7 +11,7 @@ namespace kolm {
 
 bool write_legend_file(const std::string& legend_path) {
   const DataSet* set = current_data_set();
-  std::FILE* file = set != nullptr ? std::fopen(legend_path.c_str(), "w") : nullptr;
+  std::FILE* file = set != nullptr ? open_output_file(legend_path).release() : nullptr;
   if (file == nullptr) {
     set_message(format_message(message(62), legend_path.c_str()));
     return false;

@@ -2,6 +2,7 @@
 
 #include "datasets/param_file.h"
 #include "datasets/report.h"
+#include "shell/scratch_folder.h"
 #include "shell/shell_state.h"
 #include "shell/string_table.h"
 
@@ -56,7 +57,7 @@ void write_variable(std::FILE* out, const DataSet& set, size_t i, const Settings
 }  // namespace
 
 bool write_parameter_file(const DataSet& data_set, const std::string& path, int delimiter) {
-  std::FILE* out = std::fopen(path.c_str(), "w");
+  std::FILE* out = open_output_file(path).release();
   if (out == nullptr) {
     set_message(format_message(message(62), path.c_str()));
     report_failure(STATUS_FAIL);

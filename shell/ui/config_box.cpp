@@ -9,7 +9,7 @@
 #include "shell/menu_state.h"
 #include "shell/output.h"
 #include "shell/shell_state.h"
-#include "shell/startup.h"
+#include "shell/scratch_folder.h"
 #include "shell/string_table.h"
 #include "shell/ui/main_window.h"
 
@@ -89,7 +89,7 @@ bool reload_string_table(MainWindow* window) {
 
 int settings_dialog() {
   ShellState& sh = shell();
-  if (sh.scratch_dir.empty()) sh.scratch_dir = make_scratch_dir();
+  if (sh.scratch_dir.empty()) open_scratch_folders();
   const Settings before = sh.settings;
   const bool language_changed_before = sh.language_changed;
   const bool help_kind_changed_before = sh.help_kind_changed;

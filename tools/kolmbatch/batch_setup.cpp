@@ -6,6 +6,7 @@
 #include "datasets/data_set.h"
 #include "shell/configuration.h"
 #include "shell/fields.h"
+#include "shell/scratch_folder.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "shell/string_table.h"
@@ -51,11 +52,9 @@ bool read_batch_settings(const std::string& path) {
 bool prepare_engine(const std::string& argv0) {
   ShellState& sh = shell();
   sh.program_dir = find_program_dir(argv0);
-  sh.scratch_dir = make_scratch_dir();
-  if (sh.scratch_dir.empty()) {
-    std::fputs("kolmbatch: the scratch folder cannot be made\n", stderr);
-    return false;
-  }
+  if (open_scratch_folders() != STATUS_OK) return false;  // the console has printed why
+  // However the run ends, its scratch folder goes with it.
+  std::atexit([] { close_scratch_folders(); });
   read_batch_settings(sh.program_dir + SETTINGS_FILE_NAME);
   if (load_string_table() != STATUS_OK) return false;
   data_sets();

@@ -6,7 +6,8 @@
 
 namespace kolm::batch {
 
-// False (with the reason on standard error) when the message table cannot be loaded.
+// False (with the reason on standard error) when the scratch folder is refused or the message
+// table cannot be loaded. The scratch folder is removed when the program ends.
 bool prepare_engine(const std::string& argv0);
 
 // Reads the result-relevant keys of a settings file into shell().settings; unknown or bad lines
