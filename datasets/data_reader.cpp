@@ -284,6 +284,8 @@ bool DataFileReader::first_pass() {
 }
 
 bool DataFileReader::create_cache() {
+  // The description's name reaches the file system here: it must stay inside the scratch folder.
+  if (!is_plain_name(set_.name)) return fail(refused_name_text(set_.name));
   std::string path = shell().scratch_dir + set_.name;
   unique_file_name(path, 2, "bin");
   cache_ = create_exclusive_file(path, 0).release();
