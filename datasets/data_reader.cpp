@@ -303,7 +303,7 @@ bool DataFileReader::create_cache() {
 }
 
 bool DataFileReader::write_record(const unsigned char* record, size_t size) {
-  if (std::fwrite(record, 1, size, cache_) != size) return false;
+  if (std::fwrite(record, 1, size, cache_) != size) return fail(format_message(message(62), cache_file_.c_str()));
   ++stored_;
   return true;
 }
@@ -389,10 +389,12 @@ int DataFileReader::run() {
     }
   }
   in_.close();
-  std::fclose(listing_);
+  // A listing cut short would hide errors: the reading fails as it does for a short cache.
+  const bool listed = std::ferror(listing_) == 0;
+  if ((std::fclose(listing_) != 0 || !listed) && ok) ok = fail(format_message(message(62), listing_path.c_str()));
   if (cache_ != nullptr) {
-    const bool written = ok && std::ferror(cache_) == 0;
-    if (std::fclose(cache_) != 0 || (!written && ok)) ok = fail(format_message(message(62), cache_file_.c_str()));
+    const bool written = std::ferror(cache_) == 0;
+    if ((std::fclose(cache_) != 0 || !written) && ok) ok = fail(format_message(message(62), cache_file_.c_str()));
     cache_ = nullptr;
   }
   if (ok && stored_ == 0) ok = fail(format_message(message(141), static_cast<int>(set_.n_units), 0));

@@ -1,7 +1,9 @@
 #include "batch_setup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "datasets/data_set.h"
 #include "shell/configuration.h"
@@ -59,6 +61,12 @@ bool prepare_engine(const std::string& argv0) {
   if (load_string_table() != STATUS_OK) return false;
   data_sets();
   return true;
+}
+
+int finish_output(int status) {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+  std::fprintf(stderr, "kolmbatch: cannot write the standard output: %s\n", std::strerror(errno));
+  return 1;
 }
 
 }  // namespace kolm::batch

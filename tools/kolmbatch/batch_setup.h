@@ -10,6 +10,10 @@ namespace kolm::batch {
 // table cannot be loaded. The scratch folder is removed when the program ends.
 bool prepare_engine(const std::string& argv0);
 
+// The verb's exit status, or 1 (with the reason on standard error) when what it printed could not
+// all be written to standard output.
+int finish_output(int status);
+
 // Reads the result-relevant keys of a settings file into shell().settings; unknown or bad lines
 // are left at their defaults. False when the file cannot be opened.
 bool read_batch_settings(const std::string& path);
