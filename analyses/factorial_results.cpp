@@ -15,6 +15,7 @@
 #include "datasets/data_set.h"
 #include "platform/output_file.h"
 #include "platform/paths.h"
+#include "platform/private_file.h"
 #include "platform/ui_port.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
@@ -224,7 +225,7 @@ Status open_outputs(Results& r) {
   if (r.preview) return STATUS_OK;
   if (r.nfo() > 3 || r.nfv() > 3) {
     r.page_path = page_file_path(r.p.data_set->name, r.run.matrix_path);
-    r.page = create_private_file(r.page_path);
+    r.page = recreate_exclusive_file(r.page_path);
     if (!r.page) return fail_with(62, r.page_path);
   }
   if (r.nfp() > 0) {

@@ -15,6 +15,21 @@ constexpr int MESSAGE_BAD_HEAD = 622;
 constexpr int MESSAGE_CANNOT_OPEN = 61;
 }  // namespace
 
+bool is_plain_name(const std::string& name) {
+  if (name.empty() || name.find("..") != std::string::npos || name.find_first_not_of('.') == std::string::npos) {
+    return false;
+  }
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) return false;
+  }
+  return true;
+}
+
+std::string refused_name_text(const std::string& name) {
+  return format_text("%s %s (no / \\ ..)\n", message(186), name.c_str());
+}
+
 int unique_file_name(std::string& path, int n_digits, const std::string& extension) {
   n_digits = std::clamp(n_digits, 1, MAX_NAME_DIGITS);
   std::string name = path;

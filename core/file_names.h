@@ -11,6 +11,14 @@ namespace kolm {
 
 constexpr int MAX_NAME_DIGITS = 8;
 
+// Whether a name (of a data set, an analysis ...) can begin a file name without leading out of
+// its folder: not empty, no path separator ('/' or '\\'), no control character,
+// no "..", and not made of dots alone.
+bool is_plain_name(const std::string& name);
+// The refusal of a name that is not plain, in the form of the other data-set name refusals:
+// message 186, the name, and what it may not hold.
+std::string refused_name_text(const std::string& name);
+
 // Turns path into path + ("-" when n_digits is 2) + n_digits digits + "." + the first three
 // characters of extension, taking the first number from 0 whose file does not exist (the last
 // one tried when all exist). Returns the number used. n_digits is kept within 1..8.

@@ -30,8 +30,10 @@ struct Settings {
 struct ShellState {
   // Folders, each ending in the native separator (empty when unknown).
   std::string program_dir;
-  std::string scratch_dir;
+  std::string scratch_dir;  // this program's own folder inside user_dir
   std::string working_dir;
+  std::string user_dir;     // the per-user folder: daily log, kostore.ini, the programs' folders
+  int scratch_lock = -1;    // held open and locked while scratch_dir is in use
 
   Settings settings;
   std::string help_path;

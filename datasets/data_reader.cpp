@@ -22,12 +22,7 @@
 #include "core/file_names.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "platform/private_file.h"
 
 namespace kolm {
 namespace {
@@ -51,19 +46,6 @@ bool equal_nocase(std::string_view a, const std::string& b) {
     if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   }
   return true;
-}
-
-// Creates (or empties) a file readable and writable by its owner only.
-std::FILE* create_private(const std::string& path) {
-#ifdef _WIN32
-  return std::fopen(path.c_str(), "wb");
-#else
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
-  if (fd < 0) return nullptr;
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) ::close(fd);
-  return file;
-#endif
 }
 
 // Turns the field texts of one record into a cache record and adds its values to the
@@ -302,9 +284,11 @@ bool DataFileReader::first_pass() {
 }
 
 bool DataFileReader::create_cache() {
+  // The description's name reaches the file system here: it must stay inside the scratch folder.
+  if (!is_plain_name(set_.name)) return fail(refused_name_text(set_.name));
   std::string path = shell().scratch_dir + set_.name;
   unique_file_name(path, 2, "bin");
-  cache_ = create_private(path);
+  cache_ = create_exclusive_file(path, 0).release();
   if (cache_ == nullptr) return fail(format_message(message(62), path.c_str()));
   // The cache is about as large as the data file: no need for a large buffer for a small one.
   std::error_code ignored;
@@ -319,7 +303,7 @@ bool DataFileReader::create_cache() {
 }
 
 bool DataFileReader::write_record(const unsigned char* record, size_t size) {
-  if (std::fwrite(record, 1, size, cache_) != size) return false;
+  if (std::fwrite(record, 1, size, cache_) != size) return fail(format_message(message(62), cache_file_.c_str()));
   ++stored_;
   return true;
 }
@@ -389,7 +373,7 @@ int DataFileReader::run() {
     return -1;
   }
   const std::string listing_path = error_listing_path();
-  listing_ = std::fopen(listing_path.c_str(), "w");
+  listing_ = recreate_exclusive_file(listing_path).release();
   if (listing_ == nullptr) {
     fail(format_message(message(62), listing_path.c_str()));
     return -1;
@@ -405,10 +389,12 @@ int DataFileReader::run() {
     }
   }
   in_.close();
-  std::fclose(listing_);
+  // A listing cut short would hide errors: the reading fails as it does for a short cache.
+  const bool listed = std::ferror(listing_) == 0;
+  if ((std::fclose(listing_) != 0 || !listed) && ok) ok = fail(format_message(message(62), listing_path.c_str()));
   if (cache_ != nullptr) {
-    const bool written = ok && std::ferror(cache_) == 0;
-    if (std::fclose(cache_) != 0 || (!written && ok)) ok = fail(format_message(message(62), cache_file_.c_str()));
+    const bool written = std::ferror(cache_) == 0;
+    if ((std::fclose(cache_) != 0 || !written) && ok) ok = fail(format_message(message(62), cache_file_.c_str()));
     cache_ = nullptr;
   }
   if (ok && stored_ == 0) ok = fail(format_message(message(141), static_cast<int>(set_.n_units), 0));

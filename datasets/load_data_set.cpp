@@ -10,6 +10,7 @@
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "core/diagnostics.h"
+#include "core/file_names.h"
 
 namespace kolm {
 namespace {
@@ -58,6 +59,9 @@ bool check_entries(DataSet& set, const LoadRequest& request) {
   } else if (request.name.size() > MAX_DATA_SET_NAME) {
     // The name labels files and pickers with room for 19 characters.
     append_message(format_text("%s %s (max. %d)\n", message(186), request.name.c_str(), MAX_DATA_SET_NAME));
+    ok = false;
+  } else if (!is_plain_name(request.name)) {
+    append_message(refused_name_text(request.name));  // it names the cache and the result files
     ok = false;
   } else {
     set.name = request.name;

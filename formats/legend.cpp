@@ -3,11 +3,13 @@
 #include <cstdio>
 
 #include "formats/variable_kinds.h"
+#include "platform/private_file.h"
 
 namespace kolm {
 
 bool write_legend(const std::string& path, const std::vector<LegendVariable>& variables) {
-  std::FILE* file = std::fopen(path.c_str(), "w");
+  // The legend lives in the scratch folder: made new and private, never written through a link.
+  std::FILE* file = recreate_exclusive_file(path).release();
   if (file == nullptr) return false;
   std::fprintf(file, "%d\n", static_cast<int>(variables.size()));
   for (const LegendVariable& v : variables) {

@@ -9,6 +9,7 @@
 #include "platform/byte_io.h"
 #include "platform/output_file.h"
 #include "platform/paths.h"
+#include "platform/private_file.h"
 #include "platform/ui_port.h"
 #include "core/errors.h"
 #include "core/fields.h"
@@ -132,8 +133,8 @@ bool save_settings_file() {
 void restore_working_dir() {
   ShellState& sh = shell();
   std::string folder;
-  if (!sh.scratch_dir.empty()) {
-    if (FilePtr file = open_file(sh.scratch_dir + WORKING_DIR_STORE, "rb")) {
+  if (!sh.user_dir.empty()) {
+    if (FilePtr file = open_file(sh.user_dir + WORKING_DIR_STORE, "rb")) {
       std::string line;
       if (read_text_line(file.get(), line)) folder = line.substr(0, 255);
     }
@@ -148,11 +149,9 @@ void restore_working_dir() {
 bool store_working_dir() {
   const ShellState& sh = shell();
   // An empty folder means start-up never read the stored one back; writing it would lose it.
-  if (sh.scratch_dir.empty() || sh.working_dir.empty()) return false;
-  FilePtr file = open_file(sh.scratch_dir + WORKING_DIR_STORE, "wb");
-  if (!file) return false;
-  bool written = std::fprintf(file.get(), "%s\n", sh.working_dir.c_str()) > 0;
-  return std::fclose(file.release()) == 0 && written;
+  if (sh.user_dir.empty() || sh.working_dir.empty()) return false;
+  // Every program of the user may store it: each replaces the whole file at once.
+  return replace_private_text(sh.user_dir + WORKING_DIR_STORE, sh.working_dir + "\n");
 }
 
 bool set_working_dir(const std::string& folder) {

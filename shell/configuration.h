@@ -1,6 +1,6 @@
 #pragma once
 // The settings file KOLMEN.INI in the program folder, the editor check made with it, and the
-// last working folder remembered in kostore.ini in the scratch folder.
+// last working folder remembered in kostore.ini in the per-user folder.
 
 #include <string>
 

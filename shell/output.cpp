@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/private_file.h"
 #include "platform/ui_port.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
@@ -170,8 +171,9 @@ bool open_log(bool with_header) {
   std::tm date{};
   localtime_r(&now, &date);
   // Reopening after the log was shown keeps the name of the day the program started.
-  if (with_header || out.log_path.empty()) out.log_path = log_file_name(shell().scratch_dir, date);
-  out.log = std::fopen(out.log_path.c_str(), "ab");
+  if (with_header || out.log_path.empty()) out.log_path = log_file_name(shell().user_dir, date);
+  // Every program of the user appends to the day's log, so it lives in the per-user folder.
+  out.log = open_private_append(out.log_path).release();
   if (out.log == nullptr) {
     const std::string path = out.log_path;
     guard.unlock();

@@ -44,7 +44,8 @@ void log_line();  // writes shell().line_buffer
 // leaves the pen on that line. Safe from the clustering worker: it does not use line_buffer.
 void print_outcome(const std::string& name, bool ok);
 
-// Daily log in scratch_dir ("YYMMDD.log"). open_log writes the header when with_header is set.
+// Daily log in user_dir ("YYMMDD.log"), readable by its owner only. open_log writes the header
+// when with_header is set.
 bool open_log(bool with_header);
 void close_log();
 bool log_is_open();

@@ -8,6 +8,7 @@
 #include "shell/output.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "shell/scratch_folder.h"
 
 namespace kolm {
 
@@ -15,14 +16,6 @@ std::string find_program_dir(const std::string& argv0) {
   std::string dir = executable_dir();
   if (dir.empty()) dir = folder_of(argv0);
   return dir;
-}
-
-std::string make_scratch_dir() {
-  std::string temp;
-  if (!temporary_dir(temp)) return std::string();
-  const std::string dir = with_trailing_separator(temp) + "KOLMEN";
-  create_folder(dir);
-  return with_trailing_separator(dir);
 }
 
 void apply_startup_defaults() {
@@ -36,7 +29,7 @@ void apply_startup_defaults() {
 Status start_engine(const std::string& argv0) {
   ShellState& sh = shell();
   sh.program_dir = find_program_dir(argv0);
-  sh.scratch_dir = make_scratch_dir();
+  if (open_scratch_folders() != STATUS_OK) return STATUS_FAIL;
   apply_startup_defaults();
   const Status configured = read_configuration();
   if (configured != STATUS_OK) return configured;
@@ -65,6 +58,7 @@ void finish_engine() {
   sh.cleanup_done = true;
   reset_data_sets();
   free_string_table();
+  close_scratch_folders();
 }
 
 }  // namespace kolm

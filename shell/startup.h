@@ -11,22 +11,19 @@ namespace kolm {
 // The program folder: the running program file's folder (fallback: the folder of argv0).
 std::string find_program_dir(const std::string& argv0);
 
-// Creates the scratch folder (the temporary folder + "KOLMEN/", TMPDIR honoured) and returns it
-// with its trailing separator; "" when the temporary folder cannot be obtained.
-std::string make_scratch_dir();
-
 // The settings in force before the settings file is read.
 void apply_startup_defaults();
 
-// Program folder, scratch folder, defaults, settings file, log, message table and the list of
-// open data sets, in that order. Any failure has been shown already; start-up must then end.
+// Program folder, scratch folders (shell/scratch_folder.h), defaults, settings file, log, message
+// table and the list of open data sets, in that order. Any failure has been shown already;
+// start-up must then end.
 Status start_engine(const std::string& argv0);
 
 // "LOG file: <path>." when the log is open, else "No LOG file will be written.".
 std::string log_status_line();
 
 // The end of the run, done once: remembers the working folder, closes the log, frees the open
-// data sets and the message table.
+// data sets and the message table, and removes the program's scratch folder.
 void finish_engine();
 
 }  // namespace kolm

@@ -11,6 +11,7 @@
 #include "core/shell_state.h"
 #include "shell/startup.h"
 #include "core/string_table.h"
+#include "shell/scratch_folder.h"
 #include "shell/ui/main_window.h"
 
 namespace kolm {
@@ -89,7 +90,7 @@ bool reload_string_table(MainWindow* window) {
 
 int settings_dialog() {
   ShellState& sh = shell();
-  if (sh.scratch_dir.empty()) sh.scratch_dir = make_scratch_dir();
+  if (sh.scratch_dir.empty()) open_scratch_folders();
   const Settings before = sh.settings;
   const bool language_changed_before = sh.language_changed;
   const bool help_kind_changed_before = sh.help_kind_changed;

@@ -140,6 +140,7 @@ class FactorialEngineTest : public ::testing::Test {
     shell().program_dir = std::string(KOLM_BIN_DIR) + "/";
     ASSERT_EQ(load_string_table(), STATUS_OK);
     shell().scratch_dir = scratch.dir();
+    shell().user_dir = scratch.dir();  // the log and kostore.ini
     reset_data_sets();
     reset_factorial();
   }

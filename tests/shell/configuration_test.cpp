@@ -94,6 +94,7 @@ TEST_F(ConfigurationTest, BadEntriesJoinTheirTextsAndAskForReconfiguration) {
     reset_shell();
     shell().program_dir = program.dir();
     shell().scratch_dir = scratch.dir();
+    shell().user_dir = scratch.dir();
     ui->boxes.clear();
     EXPECT_EQ(read(c.content), STATUS_OK);
     EXPECT_TRUE(shell().reconfigure_needed);
@@ -164,6 +165,7 @@ TEST_F(ConfigurationTest, RewriteIsSevenFixedLinesThatReadBackTheSame) {
   reset_shell();
   shell().program_dir = program.dir();
   shell().scratch_dir = scratch.dir();
+  shell().user_dir = scratch.dir();
   make_editor();
   ASSERT_EQ(read_configuration(), STATUS_OK);
   EXPECT_EQ(configuration_text(), program.read("KOLMEN.INI"));

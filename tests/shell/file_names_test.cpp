@@ -37,6 +37,20 @@ TEST_F(FileNamesTest, TakesTheFirstFreeNumber) {
   }
 }
 
+TEST_F(FileNamesTest, NamesThatWouldLeaveTheirFolderAreRefused) {
+  const struct {
+    const char* name;
+    bool plain;
+  } cases[] = {
+      {"survey", true},     {"survey 2024", true}, {"a.b", true},     {".survey", true},
+      {"", false},          {".", false},          {"..", false},     {"...", false},
+      {"../../pwn", false}, {"a/b", false},        {"a\\b", false},  {"/etc/x", false},
+      {"a..b", false},      {"tab\tin", false},    {"line\nend", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_plain_name(c.name), c.plain) << c.name;
+  EXPECT_EQ(refused_name_text("../../pwn"), std::string(message(186)) + " ../../pwn (no / \\ ..)\n");
+}
+
 class PcsPathTest : public ShellTest {
  protected:
   // A clustering input file whose head is the given bytes.

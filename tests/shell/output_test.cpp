@@ -146,7 +146,7 @@ TEST_F(OutputTest, SecondStartAppendsAHeaderAndReopeningDoesNot) {
 }
 
 TEST_F(OutputTest, WithoutALogThePaneStillShowsEveryLine) {
-  shell().scratch_dir = scratch.dir() + "missing/";
+  shell().user_dir = scratch.dir() + "missing/";
   EXPECT_FALSE(open_log(true));
   ASSERT_EQ(ui->boxes.size(), 1u);
   EXPECT_EQ(ui->boxes[0].text, "Could not open <" + log_path() + "> for writing!");

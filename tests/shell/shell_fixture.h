@@ -29,6 +29,7 @@ class ShellTest : public ::testing::Test {
     ui->boxes.clear();
     shell().program_dir = program.dir();
     shell().scratch_dir = scratch.dir();
+    shell().user_dir = scratch.dir();  // the log and kostore.ini
   }
   void TearDown() override {
     reset_output();

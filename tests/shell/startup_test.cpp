@@ -1,7 +1,5 @@
 #include "shell/startup.h"
 
-#include <cstdlib>
-
 #include "shell/configuration.h"
 #include "shell_fixture.h"
 
@@ -9,16 +7,6 @@ namespace kolm::test {
 namespace {
 
 class StartupTest : public ShellTest {};
-
-TEST_F(StartupTest, ScratchFolderLivesInTheTemporaryFolder) {
-  const char* old = std::getenv("TMPDIR");
-  const std::string saved = old != nullptr ? old : "";
-  ::setenv("TMPDIR", scratch.path().c_str(), 1);
-  const std::string dir = make_scratch_dir();
-  if (old != nullptr) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
-  EXPECT_EQ(dir, scratch.dir() + "KOLMEN/");
-  EXPECT_TRUE(is_directory(dir));
-}
 
 TEST_F(StartupTest, LogLineSaysWhereTheLogIs) {
   EXPECT_EQ(log_status_line(), "No LOG file will be written.");

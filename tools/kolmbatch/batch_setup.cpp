@@ -1,12 +1,16 @@
 #include "batch_setup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "datasets/data_set.h"
 #include "shell/configuration.h"
 #include "platform/byte_io.h"
 #include "core/shell_state.h"
+#include "core/fields.h"
+#include "shell/scratch_folder.h"
 #include "shell/startup.h"
 #include "core/string_table.h"
 
@@ -24,15 +28,19 @@ bool read_batch_settings(const std::string& path) {
 bool prepare_engine(const std::string& argv0) {
   ShellState& sh = shell();
   sh.program_dir = find_program_dir(argv0);
-  sh.scratch_dir = make_scratch_dir();
-  if (sh.scratch_dir.empty()) {
-    std::fputs("kolmbatch: the scratch folder cannot be made\n", stderr);
-    return false;
-  }
+  if (open_scratch_folders() != STATUS_OK) return false;  // the console has printed why
+  // However the run ends, its scratch folder goes with it.
+  std::atexit([] { close_scratch_folders(); });
   if (!read_batch_settings(sh.program_dir + SETTINGS_FILE_NAME)) return false;
   if (load_string_table() != STATUS_OK) return false;
   data_sets();
   return true;
+}
+
+int finish_output(int status) {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+  std::fprintf(stderr, "kolmbatch: cannot write the standard output: %s\n", std::strerror(errno));
+  return 1;
 }
 
 }  // namespace kolm::batch

@@ -67,5 +67,5 @@ int main(int argc, char** argv) {
   const Arguments arguments(argv + 2, argv + argc);
   const int status = chosen->run(arguments);
   kolm::set_ui(nullptr);
-  return status;
+  return finish_output(status);
 }

@@ -40,6 +40,14 @@ void print_statistics(const std::vector<Variable>& vars) {
   }
 }
 
+void copy_error_listing(std::FILE* to) {
+  std::FILE* listing = std::fopen(error_listing_path().c_str(), "rb");
+  if (listing == nullptr) return;
+  char block[4096];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, listing)) > 0;) std::fwrite(block, 1, n, to);
+  std::fclose(listing);
+}
+
 int failure() {
   const std::string text = console_text(diagnostics().text());
   if (!text.empty()) std::fprintf(stderr, "%s\n", text.c_str());
@@ -57,6 +65,7 @@ int stats_on_slot(DataSet& set, const LoadRequest& request, const std::string& r
   if (result.data_errors > 0) {
     std::fprintf(stderr, "%s\n", console_text(format_message(message(140), set.data_path.c_str(),
                                                               error_listing_path().c_str())).c_str());
+    copy_error_listing(stderr);  // "Show it?": the scratch folder goes when the run ends
   }
   // The counting pass of the report recounts only what it tables (not ID variables), so the
   // printed figures are those of the load.
