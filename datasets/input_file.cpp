@@ -10,8 +10,9 @@
 #endif
 
 namespace kolm {
-
+namespace {
 constexpr int NOT_REGULAR_MESSAGE = 858;
+}
 
 std::FILE* open_input_file(const std::string& path, InputOpen& result) {
   result = InputOpen::CannotOpen;
