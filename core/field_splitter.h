@@ -1,15 +1,22 @@
 #pragma once
-// Splitting data records into fields, with the shared tokenizer's rules, on a fast path for the
-// plain lines that make up nearly every data file: a line without quotes, tabs, "#" or control
-// line ends is split here without writing into it; any other line goes to split_fields_inplace.
+// Splitting data records into fields.
+//
+// Comma and semicolon: every delimiter ends a field, so an empty field (two delimiters in a row,
+// or blanks only between them) is a field of its own and reads as a missing value; a field may be
+// quoted, and "" inside quotes is one quote character. Blanks before a field are skipped, blanks
+// after it kept; a tab counts as a blank; "#" ends the record, also inside quotes. A line with
+// nothing but blanks has no field.
+//
+// Blank (also the parameter file's TAB): the shared tokenizer's rules, a run of blanks being one
+// separator.
 
 #include <string_view>
 #include <vector>
 
 namespace kolm {
 
-// Same result as split_fields_inplace(line, length, max_fields, delimiter, status, out) for
-// delimiters other than the blank's "no delimiter" code.
+// Splits line (which may be changed in place: tabs, doubled quotes) into at most max_fields
+// views into it. Returns the number of fields.
 int split_record(char* line, size_t length, int max_fields, int delimiter, std::vector<std::string_view>& out);
 
 }  // namespace kolm

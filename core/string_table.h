@@ -10,7 +10,7 @@
 
 namespace kolm {
 
-constexpr int MESSAGE_COUNT = 858;  // the program uses message numbers 0 to 857
+constexpr int MESSAGE_COUNT = 864;  // the program uses message numbers 0 to 863
 
 // Loads the table for shell().settings.language from program_dir + "KOLMSTR.BIN" and sets
 // help_path. On failure shows a box captioned "KOLMEN initialization error!" and returns STATUS_FAIL.

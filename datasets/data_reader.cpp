@@ -30,6 +30,11 @@ namespace {
 constexpr size_t WRITE_BLOCK = 1 << 20;
 enum ValueStatus : unsigned char { VALID, MISSING, INVALID };
 
+// Listing texts of the reader beyond the ones of the published table.
+constexpr int LONG_RECORD_MESSAGE = 860;    // record, longest line
+constexpr int INVALID_CODE_MESSAGE = 862;   // variable number, long name, text
+constexpr int MISSING_CODE_MESSAGE = 863;   // variable number, long name, text
+
 void write_listing_line(std::FILE* listing, const std::string& text) {
   size_t length = text.size();
   while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
@@ -76,6 +81,8 @@ class RecordBuilder {
   void categorial(size_t i, std::string_view text);
   void id(size_t i, std::string_view text);
   void bad_value(size_t i, std::string_view text);
+  bool code_value(size_t i, std::string_view text, double value, double missing, double invalid);
+  void list_value(size_t i, std::string_view text, int message_number);
   void accumulate();
 
   DataSet& set_;
@@ -105,17 +112,40 @@ const unsigned char* RecordBuilder::build(int record_number) {
   return record_.data();
 }
 
-void RecordBuilder::bad_value(size_t i, std::string_view text) {
-  status_[i] = INVALID;
-  ++set_.vars[i].n_invalid;
+void RecordBuilder::list_value(size_t i, std::string_view text, int message_number) {
   ++errors_;
   if (!record_listed_) {
     std::fprintf(listing_, "Rec. %d:\n", record_number_);
     record_listed_ = true;
   }
   const std::string shown(text);
-  write_listing_line(listing_, format_message(message(139), static_cast<int>(i) + 1,
+  write_listing_line(listing_, format_message(message(message_number), static_cast<int>(i) + 1,
                                               set_.vars[i].long_name.c_str(), shown.c_str()));
+}
+
+void RecordBuilder::bad_value(size_t i, std::string_view text) {
+  status_[i] = INVALID;
+  ++set_.vars[i].n_invalid;
+  list_value(i, text, 139);
+}
+
+// A value written in the data that equals the configured missing or invalid code is read as that
+// code, so that the load, the statistics and every report count it alike; the listing says so.
+// Returns true when value was such a code (its status is set and it is counted and listed).
+bool RecordBuilder::code_value(size_t i, std::string_view text, double value, double missing, double invalid) {
+  if (value == missing) {
+    status_[i] = MISSING;
+    ++set_.vars[i].n_missing;
+    list_value(i, text, MISSING_CODE_MESSAGE);
+    return true;
+  }
+  if (value == invalid) {
+    status_[i] = INVALID;
+    ++set_.vars[i].n_invalid;
+    list_value(i, text, INVALID_CODE_MESSAGE);
+    return true;
+  }
+  return false;
 }
 
 void RecordBuilder::quantitative(size_t i, std::string_view text) {
@@ -134,12 +164,17 @@ void RecordBuilder::quantitative(size_t i, std::string_view text) {
     put_le_double(at, missing_d_);
     return;
   }
+  if (v.divisor != 0) value /= v.divisor;
+  // Compared as stored: the cache value is what every later pass classifies.
+  if (code_value(i, text, value, missing_d_, invalid_d_)) {
+    put_le_double(at, status_[i] == MISSING ? missing_d_ : invalid_d_);
+    return;
+  }
   const size_t point = text.find('.');
   const int before = static_cast<int>(point == std::string_view::npos ? text.size() : point);
   const int after = point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
   v.int_digits = std::max(v.int_digits, before);
   v.decimals = std::max(v.decimals, after);
-  if (v.divisor != 0) value /= v.divisor;
   status_[i] = VALID;
   values_[i] = value;
   put_le_double(at, value);
@@ -158,6 +193,10 @@ void RecordBuilder::count(size_t i, std::string_view text) {
     status_[i] = MISSING;
     ++set_.vars[i].n_missing;
     put_le32(at, missing_i_);
+    return;
+  }
+  if (code_value(i, text, value, missing_i_, invalid_i_)) {
+    put_le32(at, status_[i] == MISSING ? missing_i_ : invalid_i_);
     return;
   }
   status_[i] = VALID;
@@ -179,6 +218,13 @@ void RecordBuilder::categorial(size_t i, std::string_view text) {
     status_[i] = MISSING;
     ++set_.vars[i].n_missing;
     put_le32(at, missing_i_);
+    return;
+  }
+  // A number that is no category code is invalid, or the code it equals.
+  std::int32_t number = 0;
+  std::string_view digits = text;
+  if (check_whole(digits, number) == NumberCheck::Good && code_value(i, digits, number, missing_i_, invalid_i_)) {
+    put_le32(at, status_[i] == MISSING ? missing_i_ : invalid_i_);
     return;
   }
   bad_value(i, text);
@@ -208,10 +254,10 @@ void RecordBuilder::accumulate() {
       v.mean += x;
       v.stdev += x * x;
     } else {
+      // A weight equal to a code was read as that code and is not VALID.
       const auto w_index = static_cast<size_t>(v.weight);
       if (status_[w_index] != VALID) continue;
       const double w = values_[w_index];
-      if (w == missing_d_ || w == invalid_d_) continue;
       v.mean += w * x;
       v.stdev += w * x * x;
       v.total_weight += w;
@@ -234,6 +280,10 @@ class DataFileReader {
   void list_line(const std::string& text) {
     write_listing_line(listing_, text);
     ++errors_;
+    last_listed_ = text;
+  }
+  void list_long_record(int r) {
+    list_line(format_message(message(LONG_RECORD_MESSAGE), r, static_cast<int>(LineReader::MAX_LENGTH)));
   }
   bool first_pass();
   bool create_cache();
@@ -251,6 +301,7 @@ class DataFileReader {
   int errors_ = 0;
   std::int32_t stored_ = 0;
   std::vector<std::string_view> fields_;
+  std::string last_listed_;
 };
 
 bool DataFileReader::first_pass() {
@@ -262,18 +313,22 @@ bool DataFileReader::first_pass() {
   int r = 0;
   while ((set_.n_units == 0 || r < set_.n_units) && in_.next(line, length)) {
     ++r;
-    const int n = split_record(line, length, MAX_FIELDS, set_.delimiter, fields_);
-    if (last_column < n) {
-      for (Variable& v : set_.vars) {
-        const int len = static_cast<int>(trim_blanks(fields_[static_cast<size_t>(v.column)]).size());
-        v.width = std::max(v.width, std::min(len, MAX_ID_WIDTH));
+    if (in_.too_long()) {
+      list_long_record(r);  // listed here only: the second pass leaves it out silently
+    } else {
+      const int n = split_record(line, length, MAX_FIELDS, set_.delimiter, fields_);
+      if (last_column < n) {
+        for (Variable& v : set_.vars) {
+          const int len = static_cast<int>(trim_blanks(fields_[static_cast<size_t>(v.column)]).size());
+          v.width = std::max(v.width, std::min(len, MAX_ID_WIDTH));
+        }
+        continue;
       }
-      continue;
+      list_line(format_message(message(159), r));
     }
-    list_line(format_message(message(159), r));
     if (errors_ > EARLY_STOP_ERRORS && errors_ == r) {
       // Nothing readable so far: the file does not match its description.
-      return fail(format_message(message(159), r));
+      return fail(last_listed_);
     }
   }
   if (set_.n_units == 0 || set_.n_units > r) set_.n_units = r;
@@ -318,6 +373,7 @@ bool DataFileReader::delimited_pass(RecordBuilder& builder) {
       list_line(format_message(message(141), static_cast<int>(set_.n_units), r - 1));
       break;
     }
+    if (in_.too_long()) continue;
     const int n = split_record(line, length, MAX_FIELDS, set_.delimiter, fields_);
     if (last_column >= n) {
       list_line(format_message(message(138), r, set_.n_columns, n));
@@ -339,6 +395,10 @@ bool DataFileReader::fixed_pass(RecordBuilder& builder) {
   size_t length = 0;
   for (int r = 1; set_.n_units == 0 || r <= set_.n_units; ++r) {
     if (!in_.next(line, length)) break;
+    if (in_.too_long()) {
+      list_long_record(r);
+      continue;
+    }
     if (length < needed) {
       list_line(format_message(message(143), r));
       continue;
@@ -369,7 +429,7 @@ int DataFileReader::run() {
     return -1;
   }
   if (!in_.open(set_.data_path)) {
-    fail(format_message(message(61), set_.data_path.c_str()));
+    fail(input_open_message(set_.data_path, in_.open_result()));
     return -1;
   }
   const std::string listing_path = error_listing_path();

@@ -6,13 +6,15 @@
 namespace kolm {
 namespace {
 constexpr size_t BLOCK = 1 << 20;
-}
+// A line of MAX_LENGTH characters may still carry the "\r" of its line end.
+constexpr size_t LONGEST_PENDING = LineReader::MAX_LENGTH + 1;
+}  // namespace
 
 LineReader::~LineReader() { close(); }
 
 bool LineReader::open(const std::string& path) {
   close();
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = open_input_file(path, open_result_);
   if (file_ == nullptr) return false;
   // A small file gets a small buffer; a large one is read a block at a time.
   size_t size = BLOCK;
@@ -24,6 +26,7 @@ bool LineReader::open(const std::string& path) {
   buffer_.resize(std::max<size_t>(size, 64) + 1);
   begin_ = end_ = 0;
   eof_ = false;
+  too_long_ = false;
   return true;
 }
 
@@ -40,7 +43,8 @@ bool LineReader::rewind() {
 }
 
 // Moves the unread bytes to the front and reads more after them, doubling the buffer when a
-// single line fills it.
+// single line fills it (a pending line never passes LONGEST_PENDING, so neither does the buffer
+// grow past twice that).
 bool LineReader::refill() {
   if (eof_) return false;
   if (begin_ > 0) {
@@ -56,7 +60,21 @@ bool LineReader::refill() {
   return got > 0;
 }
 
+// Drops the unread bytes up to and including the next line end.
+void LineReader::skip_rest_of_line() {
+  for (;;) {
+    const void* hit = std::memchr(buffer_.data() + begin_, '\n', end_ - begin_);
+    if (hit != nullptr) {
+      begin_ = static_cast<size_t>(static_cast<const char*>(hit) - buffer_.data()) + 1;
+      return;
+    }
+    begin_ = end_;
+    if (!refill()) return;
+  }
+}
+
 bool LineReader::next(char*& line, size_t& length) {
+  too_long_ = false;
   if (file_ == nullptr) return false;
   size_t scanned = begin_;
   for (;;) {
@@ -70,6 +88,13 @@ bool LineReader::next(char*& line, size_t& length) {
       break;
     }
     const size_t seen = end_ - begin_;
+    if (seen > LONGEST_PENDING) {
+      skip_rest_of_line();
+      too_long_ = true;
+      line = empty_line_;
+      length = 0;
+      return true;
+    }
     if (!refill()) {
       if (end_ == begin_) return false;
       line = buffer_.data() + begin_;  // last line without a line end
@@ -80,6 +105,11 @@ bool LineReader::next(char*& line, size_t& length) {
     scanned = begin_ + seen;
   }
   if (length > 0 && line[length - 1] == '\r') --length;
+  if (length > MAX_LENGTH) {
+    too_long_ = true;
+    line = empty_line_;
+    length = 0;
+  }
   line[length] = '\0';
   return true;
 }

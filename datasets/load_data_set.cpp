@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "datasets/data_reader.h"
+#include "datasets/input_file.h"
 #include "datasets/param_file.h"
 #include "datasets/report.h"
 #include "platform/ui_port.h"
@@ -17,13 +18,6 @@ namespace {
 
 std::function<int(DataSet&)>& dictionary_reader() { return data_sets().dictionary_reader; }
 
-bool readable(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
-}
-
 bool ends_with_nocase(const std::string& text, const std::string& tail) {
   if (text.size() < tail.size()) return false;
   return same_text_nocase(text.substr(text.size() - tail.size()), tail);
@@ -34,8 +28,8 @@ bool check_entries(DataSet& set, const LoadRequest& request) {
   if (request.data_path.empty()) {
     append_message(format_text("%s%s", message(525), message(67)));
     ok = false;
-  } else if (!readable(request.data_path)) {
-    append_message(format_message(message(61), request.data_path.c_str()));
+  } else if (const InputOpen check = check_input_file(request.data_path); check != InputOpen::Opened) {
+    append_message(input_open_message(request.data_path, check));
     ok = false;
   } else {
     set.data_path = request.data_path;
@@ -44,8 +38,8 @@ bool check_entries(DataSet& set, const LoadRequest& request) {
   if (request.param_path.empty()) {
     append_message(format_text("%s%s", message(526), message(67)));
     ok = false;
-  } else if (!readable(request.param_path)) {
-    append_message(format_message(message(61), request.param_path.c_str()));
+  } else if (const InputOpen check = check_input_file(request.param_path); check != InputOpen::Opened) {
+    append_message(input_open_message(request.param_path, check));
     ok = false;
   } else {
     set.param_path = request.param_path;
@@ -69,9 +63,9 @@ bool check_entries(DataSet& set, const LoadRequest& request) {
   return ok;
 }
 
-// Whether the description starts with "[Dictionary]"; -1 when it cannot be opened.
-int is_dictionary(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+// Whether the description starts with "[Dictionary]"; -1 when it cannot be opened (result says why).
+int is_dictionary(const std::string& path, InputOpen& result) {
+  std::FILE* file = open_input_file(path, result);
   if (file == nullptr) return -1;
   char head[13] = {};
   const size_t got = std::fread(head, 1, 12, file);
@@ -94,9 +88,10 @@ LoadResult load_data_set(DataSet& set, const LoadRequest& request) {
     result.outcome = LoadOutcome::EntriesRefused;
     return result;
   }
-  const int dictionary = is_dictionary(set.param_path);
+  InputOpen opened = InputOpen::CannotOpen;
+  const int dictionary = is_dictionary(set.param_path, opened);
   if (dictionary < 0) {
-    set_message(format_message(message(61), set.param_path.c_str()));
+    set_message(input_open_message(set.param_path, opened));
     report_failure(STATUS_FAIL);
     return result;
   }

@@ -19,6 +19,8 @@ namespace {
 
 constexpr int MAX_PARAM_FIELDS = 40;
 constexpr int MAX_WEIGHT_NAME = 49;
+constexpr int LONG_LINE_MESSAGE = 859;     // line, longest line
+constexpr int TOO_MANY_FIELDS_MESSAGE = 861;  // line, fields a record can have
 
 // One on/off switch per ordered statement: a statement whose switch is off is out of place.
 enum Switch : unsigned {
@@ -95,13 +97,14 @@ class ParamReader {
   void classes(const std::vector<std::string_view>& f);
   void thresholds(const std::vector<std::string_view>& f);
   void resolve_weights();
+  bool columns_fit(long added);
 
   DataSet& set_;
   unsigned switches_ = SW_DELIMITER;
   int line_ = 0;
   int errors_ = 0;
   int first_error_line_ = 0;
-  int total_skip_ = 0;
+  int total_skip_ = 0;  // at most MAX_FIELDS, so sums with it cannot overflow
   int decimals_target_ = -1;  // the variable a decimals statement applies to
   std::vector<int> vals_given_;
   std::vector<int> weight_of_;  // index into weights_ per variable, or -1
@@ -127,6 +130,10 @@ int ParamReader::run(LineReader& reader) {
   std::vector<std::string_view> fields;
   while (errors_ < MAX_DESCRIPTION_ERRORS && !out_of_memory_ && reader.next(line, length)) {
     ++line_;
+    if (reader.too_long()) {
+      error(format_message(message(LONG_LINE_MESSAGE), line_, static_cast<int>(LineReader::MAX_LENGTH)));
+      continue;
+    }
     if (length == 0) continue;
     const std::string raw(line, length);
     int status = 0;
@@ -254,6 +261,7 @@ void ParamReader::variable(const std::vector<std::string_view>& f, const std::st
   } else {
     return error(format_message(message(87), line_, std::string(kind_text).c_str()));
   }
+  if (!columns_fit(1)) return;
   const int index = static_cast<int>(set_.vars.size());
   try {
     set_.vars.emplace_back();
@@ -348,8 +356,19 @@ void ParamReader::skip(const std::vector<std::string_view>& f) {
   if (!whole_in_range(f[1], 1, 999999, count)) {
     return error(format_message(message(87), line_, std::string(f[1]).c_str()));
   }
-  total_skip_ += static_cast<int>(count);
+  if (!columns_fit(count)) return;
+  // Fixed columns place fields by STARTLEN and use no field count: the total only stays bounded.
+  total_skip_ = static_cast<int>(std::min<long>(total_skip_ + count, MAX_FIELDS));
   turn(SW_VARIABLE | SW_SKIP, SW_VAL | SW_WEIGHT | SW_DECIMALS);
+}
+
+// A delimited record is split into at most MAX_FIELDS fields: a description whose variables and
+// skipped fields need more could never read a record.
+bool ParamReader::columns_fit(long added) {
+  const long columns = static_cast<long>(set_.vars.size()) + total_skip_ + added;
+  if (!delimited() || columns <= MAX_FIELDS) return true;
+  error(format_message(message(TOO_MANY_FIELDS_MESSAGE), line_, MAX_FIELDS));
+  return false;
 }
 
 void ParamReader::val(const std::vector<std::string_view>& f) {
@@ -521,7 +540,7 @@ int read_parameter_file(DataSet& data_set) {
   diagnostics().clear();
   LineReader reader;
   if (!reader.open(data_set.param_path)) {
-    set_message(format_message(message(61), data_set.param_path.c_str()));
+    set_message(input_open_message(data_set.param_path, reader.open_result()));
     report_failure(STATUS_FAIL);
     return 0;
   }

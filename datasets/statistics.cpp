@@ -19,10 +19,14 @@ bool fail(const std::string& text) {
   return false;
 }
 
-bool valid_value(double value) {
+// A weight is usable unless it is a code of its own variable's kind, as the reader decided at
+// load: a QUANTITATIVE weight holds the real codes, a COUNT weight the whole-number ones.
+bool valid_weight(const DataSet& set, const Variable& v, double w) {
   const Settings& s = shell().settings;
-  return value != s.missing_value_code && value != s.invalid_value_code &&
-         value != static_cast<double>(s.missing_value_int) && value != static_cast<double>(s.invalid_value_int);
+  if (set.vars[static_cast<size_t>(v.weight)].kind == QUANTITATIVE) {
+    return w != s.missing_value_code && w != s.invalid_value_code;
+  }
+  return w != static_cast<double>(s.missing_value_int) && w != static_cast<double>(s.invalid_value_int);
 }
 
 // Whether a record takes part in a pass; counts those that do when a condition is in force.
@@ -79,7 +83,7 @@ int compute_statistics(DataSet& set, bool second_set) {
         continue;
       }
       const double w = weight_in(set, record, v);
-      if (!valid_value(w)) continue;
+      if (!valid_weight(set, v, w)) continue;
       v.total_weight += w;
       v.sum += x;
       v.mean += w * x;
@@ -172,7 +176,7 @@ int compute_distributions(DataSet& set, const std::string& cache, bool second_se
       ++v.n_valid;
       const bool weighted = v.weight >= 0;
       const double w = weighted ? weight_in(set, record, v) : 0.0;
-      const bool weight_ok = weighted && valid_value(w);
+      const bool weight_ok = weighted && valid_weight(set, v, w);
       if (v.kind == CATEGORIAL) {
         const auto c = static_cast<size_t>(x);
         if (x < 0 || c >= v.class_counts.size()) continue;  // a damaged cache value

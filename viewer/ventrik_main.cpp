@@ -1,11 +1,16 @@
 // The viewer program: one window showing a plane file, started by the main program with the plane
 // file and the language, or alone.
 #include <QApplication>
+#include <cstdio>
+#include <exception>
+#include <new>
 
 #include "viewer/tmain.h"
 #include "viewer/viewer_ui.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("VENTRIK");
   ventrik::ViewerUi viewer_ui;
@@ -25,4 +30,20 @@ int main(int argc, char** argv) {
   }
   kolm::set_ui(nullptr);
   return rc;
+}
+
+}  // namespace
+
+// An exception that reaches the top (memory exhausted above all) ends the program with its
+// reason instead of an abort.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("ventrik: not enough memory\n", stderr);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "ventrik: %s\n", failure.what());
+  }
+  kolm::set_ui(nullptr);
+  return 1;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "datasets/data_set.h"
+#include "datasets/input_file.h"
 #include "datasets/load_data_set.h"
 #include "platform/dialog.h"
 #include "platform/ui_port.h"
@@ -26,13 +27,6 @@ struct LoadBoxState {
   std::string param_path;
   std::shared_ptr<Dialog> error_box;
 };
-
-bool readable(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
-}
 
 bool choose(int title, std::vector<FileFilter> filters, std::string& path) {
   FileChooserRequest request;
@@ -64,8 +58,9 @@ void choose_data_file(Dialog& dialog) {
 void show_entry_file(Dialog& dialog, int edit) {
   const std::string path = dialog.text(edit);
   if (path.empty()) return;
-  if (!readable(path)) {
-    set_message(format_message(message(61), path.c_str()));
+  // A pipe or device would leave the editor waiting or reading for ever.
+  if (const InputOpen check = check_input_file(path); check != InputOpen::Opened) {
+    set_message(input_open_message(path, check));
     report_error(STATUS_FAIL);
     return;
   }
@@ -79,9 +74,10 @@ void look_for_tabs(Dialog& dialog) {
     report_error(STATUS_FAIL);
     return;
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  InputOpen opened = InputOpen::CannotOpen;
+  std::FILE* file = open_input_file(path, opened);
   if (file == nullptr) {
-    set_message(format_message(message(61), path.c_str()));
+    set_message(input_open_message(path, opened));
     report_error(STATUS_FAIL);
     return;
   }

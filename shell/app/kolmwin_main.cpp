@@ -1,9 +1,11 @@
 // The main program: start-up in its fixed order, the main window, the event loop and the end of
-// the run. The exit code is 0 whatever happens; what went wrong has been shown to the user.
+// the run. The exit code is 0 unless an exception reached the top (memory exhausted above all):
+// then its reason goes to standard error and the code is 1.
 
 #include <QApplication>
 #include <cstdio>
 #include <exception>
+#include <new>
 
 #include "platform/dialog.h"
 #include "platform/qt/qt_ui.h"
@@ -27,22 +29,38 @@ void run_main_window(QApplication& app) {
   if (kolm::prepare_main_window(window)) app.exec();
 }
 
-}  // namespace
+int report_uncaught(const std::exception& failure) {
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) {
+    std::fputs("kolmwin: not enough memory\n", stderr);
+  } else {
+    std::fprintf(stderr, "kolmwin: %s\n", failure.what());
+  }
+  return 1;
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   QApplication app(argc, argv);
   kolm::QtUi qt_ui;
   kolm::set_ui(&qt_ui);
   install_dialog_hooks();
-  if (kolm::start_engine(argc > 0 ? argv[0] : "") == kolm::STATUS_OK) {
-    try {
-      run_main_window(app);
-    } catch (const std::exception& failure) {
-      std::fprintf(stderr, "kolmwin: %s\n", failure.what());
-    }
+  int status = 0;
+  try {
+    if (kolm::start_engine(argc > 0 ? argv[0] : "") == kolm::STATUS_OK) run_main_window(app);
+  } catch (const std::exception& failure) {
+    status = report_uncaught(failure);
   }
   // Also after a failed or abandoned start-up: the log and the table may be open.
   kolm::finish_engine();
   kolm::set_ui(nullptr);
-  return 0;
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& failure) {
+    return report_uncaught(failure);
+  }
 }

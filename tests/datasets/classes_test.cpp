@@ -120,7 +120,7 @@ TEST_F(ClassesTest, StatisticsPassAgreesWithTheReading) {
   DataSet& set = new_set("S", "FIELD_DELIMITER COMMA\nVARIABLE \"q\" QUANTITATIVE\nWEIGHT w\nVARIABLE \"w\" QUANTITATIVE\n",
                          "1,1\n2,3\n4,-998\n7,0.5\n");
   ASSERT_EQ(read_parameter_file(set), STATUS_OK);
-  ASSERT_EQ(read_data_file(set), 0);
+  ASSERT_EQ(read_data_file(set), 1);  // the weight written as the invalid-value code is listed
   const Variable loaded = set.vars[0];
   for (Variable& each : set.vars) each.needs_classes = true;
   ASSERT_EQ(compute_statistics(set, false), 1);

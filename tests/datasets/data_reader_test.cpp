@@ -8,6 +8,8 @@
 #include "datasets/data_reader.h"
 #include "core/field_splitter.h"
 #include "core/fields.h"
+#include "datasets/documentation.h"
+#include "datasets/statistics.h"
 #include "datasets/load_data_set.h"
 #include "datasets/param_file.h"
 #include "core/diagnostics.h"
@@ -53,8 +55,9 @@ TEST_F(DataReaderTest, DelimitedRecordsGiveExactCacheRecords) {
                           "abc,x1,Q,Cy,0.5\n"
                           "1,2\n"
                           "99,\"\",\"  \",\"\",-998\n");
-  // A bad value per kind in record 3, and record 4 short in both passes.
-  EXPECT_EQ(errors, 3 + 2);
+  // A bad value per kind in record 3, record 4 short in both passes, and the weight of record 5
+  // written as the invalid-value code.
+  EXPECT_EQ(errors, 3 + 2 + 1);
   const DataSet& set = *set_;
   EXPECT_EQ(set.n_units, 4);
   EXPECT_EQ(set.record_size, 8 + 4 + 4 + 4 + 8);  // NAME is 3 wide: "Ann", "Bob"
@@ -85,13 +88,15 @@ TEST_F(DataReaderTest, DelimitedRecordsGiveExactCacheRecords) {
   EXPECT_DOUBLE_EQ(income.total_weight, 3);
   EXPECT_EQ(set.vars[1].n_missing, 2);  // 99 and ""
   EXPECT_EQ(set.vars[2].n_missing, 1);
-  EXPECT_EQ(set.vars[4].n_valid, 4);    // -998 read from the file is a value like any other
+  EXPECT_EQ(set.vars[4].n_valid, 3);    // -998 read from the file is the invalid-value code
+  EXPECT_EQ(set.vars[4].n_invalid, 1);
 
   const std::string expected_listing = listed(format_message(message(159), 4)) + "Rec. 3:\n" +
                                        listed(format_message(message(139), 1, "Income", "abc")) +
                                        listed(format_message(message(139), 2, "Children", "x1")) +
                                        listed(format_message(message(139), 3, "Sex", "Q")) +
-                                       listed(format_message(message(138), 4, 5, 2));
+                                       listed(format_message(message(138), 4, 5, 2)) + "Rec. 5:\n" +
+                                       listed(format_message(message(862), 5, "Weight", "-998"));
   EXPECT_EQ(listing(), expected_listing);
 }
 
@@ -127,6 +132,142 @@ TEST_F(DataReaderTest, MissingAgainstInvalidPerKind) {
   }
 }
 
+struct StoredRecord {
+  std::string unit;
+  double age;
+  double income;
+  std::int32_t kids;
+  std::int32_t region;  // category number
+};
+
+struct DelimiterFamilyCase {
+  const char* name;
+  std::string param;
+  std::string data;
+  std::vector<StoredRecord> stored;
+  int short_record;  // listed as having too few fields (four)
+};
+
+std::string slurp_fixture(const std::string& path) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  std::string text;
+  char chunk[4096];
+  for (size_t got; in != nullptr && (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) text.append(chunk, got);
+  if (in != nullptr) std::fclose(in);
+  return text;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// Comma and semicolon: an empty field is the missing value of its variable and "" in quotes is
+// one quote; nothing moves to another variable. Blank: a run of blanks is one separator, so an
+// empty value is written as "".
+TEST_F(DataReaderTest, EmptyFieldsKeepEveryValueInItsVariable) {
+  const double m = -9999.0;  // the configured missing-value codes
+  const std::int32_t mi = -9999;
+  const std::string param = slurp_fixture(fixture("empty_fields.txt"));
+  const std::string data = slurp_fixture(fixture("empty_fields.csv"));
+  const std::vector<StoredRecord> delimited = {
+      {"u1", 34, 2100, 1, 1}, {"u2", m, 1800, 2, 0}, {"u\"3", 51, m, 0, 1}, {"u4", m, 1500, mi, 0}, {"u6", 45, 1600, 1, 1}};
+  const DelimiterFamilyCase cases[] = {
+      {"comma", param, data, delimited, 5},
+      {"semicolon", replaced(param, "COMMA", "SEMICOLON"), replaced(data, ",", ";"), delimited, 5},
+      {"blank", replaced(param, "COMMA", "TAB"), "u1 34 2100 1 8\nu2  1800 2 7\n\"u 3\"  51 \"\" 0 8\nu4\t\t41\t1500 2 7\n",
+       {{"u1", 34, 2100, 1, 1}, {"u 3", 51, m, 0, 1}, {"u4", 41, 1500, 2, 0}}, 2},
+  };
+  for (const DelimiterFamilyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(load(std::string("E") + c.name, c.param, c.data), 2);
+    EXPECT_EQ(listing(), listed(format_message(message(159), c.short_record)) +
+                             listed(format_message(message(138), c.short_record, 5, 4)));
+    const DataSet& set = *set_;
+    ASSERT_EQ(set.n_units, static_cast<std::int32_t>(c.stored.size()));
+    const std::vector<unsigned char> bytes = cache_bytes();
+    ASSERT_EQ(bytes.size(), c.stored.size() * static_cast<size_t>(set.record_size));
+    int missing_age = 0;
+    for (size_t r = 0; r < c.stored.size(); ++r) {
+      const StoredRecord& want = c.stored[r];
+      const auto at = [&](int variable) {
+        return bytes.data() + r * static_cast<size_t>(set.record_size) + set.value_offsets[static_cast<size_t>(variable)];
+      };
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(at(0))), want.unit) << r;
+      EXPECT_EQ(get_le_double(at(1)), want.age) << r;
+      EXPECT_EQ(get_le_double(at(2)), want.income) << r;
+      EXPECT_EQ(get_le32(at(3)), want.kids) << r;
+      EXPECT_EQ(get_le32(at(4)), want.region) << r;
+      missing_age += want.age == m;
+    }
+    EXPECT_EQ(set.vars[1].n_missing, missing_age);
+    EXPECT_EQ(set.vars[1].n_invalid + set.vars[2].n_invalid + set.vars[3].n_invalid + set.vars[4].n_invalid, 0);
+  }
+}
+
+// A value written as the configured missing or invalid code counts as that code at load, in the
+// statistics pass and in the report alike, and the error listing says so for each such value.
+TEST_F(DataReaderTest, ValuesEqualToACodeCountAsThatCodeEverywhere) {
+  const std::string param =
+      "MISSING_VALUE 99\nFIELD_DELIMITER COMMA\nVARIABLE \"Score\" SCORE QUANTITATIVE\nWEIGHT W\n"
+      "VARIABLE \"Visits\" VISITS COUNT\nVARIABLE \"Zone\" ZONE CATEGORIAL 2\nVAL n \"North\"\nVAL s \"South\"\n"
+      "VARIABLE \"Weight\" W QUANTITATIVE\n";
+  const std::string data = "1.5,2,n,1\n-998,3,s,2\n-9999,-998,-998,1\n4,-9999,n,-998.0\n99,1,-9999,2\n";
+  ASSERT_EQ(load("Codes", param, data), 7);
+  struct Counts {
+    int valid, missing, invalid;
+  };
+  const Counts want[] = {{2, 2, 1}, {3, 1, 1}, {3, 1, 1}, {4, 0, 1}};
+  const auto check = [&](const char* pass) {
+    for (size_t i = 0; i < 4; ++i) {
+      const Variable& v = set_->vars[i];
+      EXPECT_EQ(v.n_valid, want[i].valid) << pass << " " << v.long_name;
+      EXPECT_EQ(v.n_missing, want[i].missing) << pass << " " << v.long_name;
+      EXPECT_EQ(v.n_invalid, want[i].invalid) << pass << " " << v.long_name;
+    }
+    // Only the first score has a usable weight: the 4 of record 4 is weighted by the invalid code.
+    EXPECT_DOUBLE_EQ(set_->vars[0].mean, 1.5) << pass;
+    EXPECT_DOUBLE_EQ(set_->vars[0].total_weight, 1.0) << pass;
+  };
+  check("load");
+  EXPECT_EQ(listing(), "Rec. 2:\n" + listed(format_message(message(862), 1, "Score", "-998")) + "Rec. 3:\n" +
+                           listed(format_message(message(863), 1, "Score", "-9999")) +
+                           listed(format_message(message(862), 2, "Visits", "-998")) +
+                           listed(format_message(message(862), 3, "Zone", "-998")) + "Rec. 4:\n" +
+                           listed(format_message(message(863), 2, "Visits", "-9999")) +
+                           listed(format_message(message(862), 4, "Weight", "-998.0")) + "Rec. 5:\n" +
+                           listed(format_message(message(863), 3, "Zone", "-9999")));
+  for (Variable& v : set_->vars) v.needs_classes = v.is_numeric();
+  ASSERT_EQ(compute_statistics(*set_, false), 1);
+  check("statistics");
+  for (Variable& v : set_->vars) v.needs_classes = true;
+  const std::string report = files.file("codes.stat");
+  ASSERT_EQ(distribution_report(*set_, cache_path(*set_), report), 1);
+  check("report");
+  const std::string text = slurp_fixture(report);
+  for (const Counts& c : want) {
+    EXPECT_NE(text.find(format_message(message(165), c.invalid, c.missing)), std::string::npos) << text;
+  }
+}
+
+// A weight is a code only by the codes of its own kind: with the real missing-value code 2.5
+// (whole-number code 2), a QUANTITATIVE weight of 2 weighs 2 at load and in the statistics.
+TEST_F(DataReaderTest, WeightsAreCodesOnlyByTheirOwnKind) {
+  shell().settings.missing_value_code = 2.5;
+  shell().settings.missing_value_int = 2;
+  ASSERT_EQ(load("Weighted", "FIELD_DELIMITER COMMA\nVARIABLE \"Score\" QUANTITATIVE\nWEIGHT W\nVARIABLE \"W\" QUANTITATIVE\n",
+                 "1,2\n3,1\n"), 0);
+  const Variable& score = set_->vars[0];
+  EXPECT_DOUBLE_EQ(score.total_weight, 3.0);
+  EXPECT_DOUBLE_EQ(score.mean, 5.0 / 3.0);
+  set_->vars[0].needs_classes = true;
+  ASSERT_EQ(compute_statistics(*set_, false), 1);
+  EXPECT_DOUBLE_EQ(score.total_weight, 3.0);
+  EXPECT_DOUBLE_EQ(score.mean, 5.0 / 3.0);
+}
+
 TEST_F(DataReaderTest, FixedColumnsDropShortRecords) {
   const std::string param =
       "FIELD_DELIMITER NONE\nVARIABLE \"Id\" ID\nSTARTLEN 1 3\n"
@@ -160,13 +301,14 @@ TEST_F(DataReaderTest, HostileInputs) {
   std::string binary;
   for (int i = 0; i < 4000; ++i) binary += static_cast<char>((i * 37) % 256);
   EXPECT_EQ(load("Binary", param, binary), -1);
-  // A line far past 8192 characters and a record of 1001 fields are read whole.
+  // A line past the line limit is listed once and left out; a record of 1001 fields is read.
   std::string wide = "1,2";
   for (int i = 0; i < 999; ++i) wide += ",9";
-  EXPECT_EQ(load("Long", param, "5," + std::string(20000, '7') + "\n" + wide + "\n"), 1);
+  EXPECT_EQ(load("Long", param, "5," + std::string(20000, '7') + "\n" + wide + "\n6," + std::string(41, '7') + "\n"), 2);
   EXPECT_EQ(set_->n_units, 2);
   EXPECT_EQ(set_->vars[0].n_valid, 2);
   EXPECT_EQ(set_->vars[1].n_invalid, 1);  // forty digits or more are not a number
+  EXPECT_EQ(listing().find(listed(format_message(message(860), 1, 8191))), 0u) << listing();
   // Thousands of bad values are all listed and counted.
   std::string many;
   for (int i = 0; i < 5000; ++i) many += "x,y\n";
@@ -223,8 +365,9 @@ TEST_F(DataReaderTest, FreeingRemovesTheScratchFiles) {
 namespace kolm {
 namespace {
 
-// The record splitter's fast path must give exactly the shared tokenizer's fields.
-TEST(SplitRecord, AgreesWithTheSharedTokenizer) {
+// Blank-delimited records keep the shared tokenizer's rules: the splitter's fast path must give
+// exactly its fields.
+TEST(SplitRecord, BlankDelimiterAgreesWithTheSharedTokenizer) {
   const char alphabet[] = {'a', '7', ',', ';', ' ', ' ', '"', '\t', '#', '.'};
   unsigned seed = 12345;
   const auto next = [&seed] {
@@ -238,17 +381,86 @@ TEST(SplitRecord, AgreesWithTheSharedTokenizer) {
     const unsigned length = next() % 24;
     const bool plain = round % 2 == 0;  // half the lines keep to the fast path's characters
     for (unsigned k = 0; k < length; ++k) line += alphabet[next() % (plain ? 6 : 10)];
-    for (int delimiter : {',', ';', ' '}) {
-      const int max_fields = round % 7 == 0 ? 2 : MAX_FIELDS;
-      std::string a = line;
-      std::string b = line;
-      int status = 0;
-      const int n_fast = split_record(a.data(), a.size(), max_fields, delimiter, fast);
-      const int n_full = split_fields_inplace(b.data(), b.size(), max_fields, delimiter, status, full);
-      ASSERT_EQ(n_fast, n_full) << "[" << line << "] " << static_cast<char>(delimiter);
-      for (int f = 0; f < n_fast; ++f) {
-        ASSERT_EQ(fast[static_cast<size_t>(f)], full[static_cast<size_t>(f)]) << "[" << line << "]";
+    const int max_fields = round % 7 == 0 ? 2 : MAX_FIELDS;
+    std::string a = line;
+    std::string b = line;
+    int status = 0;
+    const int n_fast = split_record(a.data(), a.size(), max_fields, ' ', fast);
+    const int n_full = split_fields_inplace(b.data(), b.size(), max_fields, ' ', status, full);
+    ASSERT_EQ(n_fast, n_full) << "[" << line << "]";
+    for (int f = 0; f < n_fast; ++f) {
+      ASSERT_EQ(fast[static_cast<size_t>(f)], full[static_cast<size_t>(f)]) << "[" << line << "]";
+    }
+  }
+}
+
+struct SplitCase {
+  const char* line;
+  char delimiter;
+  std::vector<std::string> fields;
+};
+
+std::vector<std::string> split_copy(std::string line, char delimiter, int max_fields = MAX_FIELDS) {
+  std::vector<std::string_view> views;
+  const int n = split_record(line.data(), line.size(), max_fields, delimiter, views);
+  EXPECT_EQ(n, static_cast<int>(views.size()));
+  return {views.begin(), views.end()};
+}
+
+// Comma and semicolon: an empty field is a field; "" in quotes is one quote. Blank: a run of
+// blanks (or tabs) is one separator.
+TEST(SplitRecord, EmptyFieldsAndDoubledQuotes) {
+  const SplitCase cases[] = {
+      {"u2,,1800,2,7", ',', {"u2", "", "1800", "2", "7"}},
+      {"u2;;1800;2;7", ';', {"u2", "", "1800", "2", "7"}},
+      {",a", ',', {"", "a"}},
+      {"a,", ',', {"a", ""}},
+      {"a,b, ", ',', {"a", "b", ""}},
+      {"1, ,3", ',', {"1", "", "3"}},
+      {" a , b", ',', {"a ", "b"}},  // blanks before a field are skipped, after it kept
+      {"a\tb,c", ',', {"a b", "c"}},
+      {"\"u\"\"2\",1800", ',', {"u\"2", "1800"}},
+      {"\"\"\"\"", ';', {"\""}},
+      {"\"\",x", ',', {"", "x"}},
+      {"\"a,b\",c", ',', {"a,b", "c"}},
+      {"a,b;c", ';', {"a,b", "c"}},
+      {"\"ab\" ,c", ',', {"ab", "c"}},  // blanks after the closing quote are dropped
+      {"\"ab\"x y,c", ',', {"abx y", "c"}},
+      {"x\"y\"z,c", ',', {"x\"y\"z", "c"}},  // a quote inside an unquoted field is text
+      {"\"open,c", ',', {"open,c"}},
+      {"a,b#c,d", ',', {"a", "b"}},
+      {"", ',', {}},
+      {"  \t ", ';', {}},
+      {"a  b", ' ', {"a", "b"}},
+      {"a\t\tb ", ' ', {"a", "b"}},
+      {"\"\" b", ' ', {"", "b"}},
+      {"a,,b", ' ', {"a,,b"}},
+  };
+  for (const SplitCase& c : cases) {
+    EXPECT_EQ(split_copy(c.line, c.delimiter), c.fields) << "[" << c.line << "] " << c.delimiter;
+  }
+  EXPECT_EQ(split_copy("a,,b,c", ',', 2), (std::vector<std::string>{"a", ""}));
+}
+
+// Fields written the usual way (each quoted, inner quotes doubled) come back as they were.
+TEST(SplitRecord, QuotedFieldsComeBackWhole) {
+  const char alphabet[] = {'a', ' ', ',', ';', '"', '7'};
+  unsigned seed = 777;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  for (int round = 0; round < 5000; ++round) {
+    for (char delimiter : {',', ';'}) {
+      std::vector<std::string> fields(1 + next() % 6);
+      std::string line;
+      for (size_t f = 0; f < fields.size(); ++f) {
+        for (unsigned k = next() % 6; k > 0; --k) fields[f] += alphabet[next() % 6];
+        std::string quoted = "\"";
+        for (char c : fields[f]) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        line += (f == 0 ? "" : std::string(1, delimiter)) + quoted + "\"";
       }
+      ASSERT_EQ(split_copy(line, delimiter), fields) << "[" << line << "]";
     }
   }
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -90,6 +91,22 @@ TEST_F(LoadDataBoxTest, FaultyEntriesAndDescriptionsKeepTheDialogOpen) {
   EXPECT_NE(ui->boxes[0].text.find(message(187)), std::string::npos);
   EXPECT_EQ(ui->beeps, 2);  // the box's beep and the faulty description's
   EXPECT_EQ(diagnostics().text(), format_message(message(87), 3, "0"));
+}
+
+// The buttons that look into the data file refuse a pipe (which would block the dialog) by name.
+TEST_F(LoadDataBoxTest, ButtonsRefuseAPipeAsDataFile) {
+  const std::string pipe = files.file("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  push_dialog_script([&](Dialog& d) {
+    type_text(d, DATA_PATH, pipe);
+    click(d, LOOK_FOR_TABS);
+    click(d, SHOW_DATA);
+    click(d, CANCEL_BUTTON);
+  });
+  EXPECT_EQ(run_load_data_box(), DIALOG_CANCEL);
+  ASSERT_EQ(ui->boxes.size(), 2u);
+  for (const auto& box : ui->boxes) EXPECT_NE(box.text.find(format_message(message(858), pipe.c_str())), std::string::npos);
+  EXPECT_TRUE(ui->launches.empty());
 }
 
 }  // namespace

@@ -65,6 +65,9 @@ TEST_F(ParamFileTest, OrderSwitchesTable) {
       {"incomplete categorial", "FIELD_DELIMITER COMMA\nVARIABLE \"c\" CATEGORIAL 3\nVAL 1 \"x\"\n", STATUS_NO_MEMORY, 402},
       {"no variable at all", "FIELD_DELIMITER COMMA\n", 1, 89},
       {"units out of range", "N_UNITS 0\nFIELD_DELIMITER COMMA\nVARIABLE \"a\" COUNT\n", 1, 87},
+      {"skip past the field limit", "FIELD_DELIMITER COMMA\nVARIABLE \"a\" COUNT\nSKIP 999999\n", 3, 861},
+      {"variable past the field limit", "FIELD_DELIMITER COMMA\nVARIABLE \"a\" COUNT\nSKIP 998\nVARIABLE \"b\" COUNT\nVARIABLE \"c\" COUNT\n",
+       5, 861},
   };
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,6 +144,25 @@ TEST_F(ParamFileTest, NoKnockOnErrors) {
   text += "VAL 1 \"x\"\n";
   EXPECT_EQ(read(text), 3);
   EXPECT_EQ(diagnostics().text().find(format_message(message(402), "c")), std::string::npos);
+}
+
+// Skipped fields add up to at most the 1000 fields a record is split into; the sum can no
+// longer wrap round however many SKIP lines there are.
+TEST_F(ParamFileTest, ColumnsStayWithinTheFieldLimit) {
+  std::string text = "FIELD_DELIMITER COMMA\nVARIABLE \"a\" COUNT\n";
+  for (int i = 0; i < 2148; ++i) text += "SKIP 999999\n";
+  EXPECT_EQ(read(text), 3);
+  std::string expected;
+  for (int line = 3; line <= 8; ++line) expected += format_message(message(861), line, 1000);
+  EXPECT_EQ(diagnostics().text(), expected);
+  // Exactly 1000 fields: the last variable is the last field a record is split into.
+  ASSERT_EQ(read("FIELD_DELIMITER COMMA\nVARIABLE \"a\" COUNT\nSKIP 998\nVARIABLE \"b\" COUNT\n"), STATUS_OK);
+  EXPECT_EQ(last_->vars[1].column, 999);
+  EXPECT_EQ(last_->n_columns, 1000);
+  // Fixed columns place their fields by STARTLEN: skips there are no fault.
+  text = "FIELD_DELIMITER NONE\nVARIABLE \"a\" COUNT\nSTARTLEN 1 2\n";
+  for (int i = 0; i < 2148; ++i) text += "SKIP 999999\n";
+  EXPECT_EQ(read(text + "VARIABLE \"b\" COUNT\nSTARTLEN 3 2\n"), STATUS_OK) << diagnostics().text();
 }
 
 TEST_F(ParamFileTest, MissingFileIsReportedAtOnce) {

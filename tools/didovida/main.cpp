@@ -1,13 +1,18 @@
 // didovida: the text editor and data viewer that the main program opens its reports and data in.
 
 #include <QApplication>
+#include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "tools/didovida/command_line.h"
 #include "tools/didovida/editor_window.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   QApplication app(argc, argv);
   std::vector<std::string> args(argv, argv + argc);
   didovida::EditorWindow window;
@@ -15,4 +20,19 @@ int main(int argc, char** argv) {
   window.open(didovida::parse_command_line(args));
   app.exec();
   return 0;
+}
+
+}  // namespace
+
+// An exception that reaches the top (memory exhausted above all) ends the program with its
+// reason instead of an abort.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("didovida: not enough memory\n", stderr);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "didovida: %s\n", failure.what());
+  }
+  return 1;
 }

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "batch_setup.h"
@@ -53,7 +55,9 @@ int usage() {
 }  // namespace
 }  // namespace kolm::batch
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   using namespace kolm::batch;
   if (argc < 2) return usage();
   const Verb* chosen = nullptr;
@@ -68,4 +72,20 @@ int main(int argc, char** argv) {
   const int status = chosen->run(arguments);
   kolm::set_ui(nullptr);
   return finish_output(status);
+}
+
+}  // namespace
+
+// An exception that reaches the top (memory exhausted above all) ends the run with its reason
+// instead of an abort.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("kolmbatch: not enough memory\n", stderr);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "kolmbatch: %s\n", failure.what());
+  }
+  kolm::set_ui(nullptr);
+  return 1;
 }
