@@ -154,12 +154,17 @@ void RecordBuilder::quantitative(size_t i, std::string_view text) {
     put_le_double(at, missing_d_);
     return;
   }
+  if (v.divisor != 0) value /= v.divisor;
+  if (!(std::fabs(value) <= LARGEST_DATA_VALUE)) {  // its square would overflow the sums
+    bad_value(i, text);
+    put_le_double(at, invalid_d_);
+    return;
+  }
   const size_t point = text.find('.');
   const int before = static_cast<int>(point == std::string_view::npos ? text.size() : point);
   const int after = point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
   v.int_digits = std::max(v.int_digits, before);
   v.decimals = std::max(v.decimals, after);
-  if (v.divisor != 0) value /= v.divisor;
   status_[i] = VALID;
   values_[i] = value;
   put_le_double(at, value);

@@ -1,15 +1,18 @@
 // Means and standard deviations of the load, the statistics pass and the counting pass against a
-// two-pass computation made here, on columns whose mean dwarfs their spread.
+// two-pass computation made here, on columns whose mean dwarfs their spread; values too large for
+// any sum of squares; variables without a valid value.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "data_set_fixture.h"
 #include "datasets/cache_format.h"
 #include "datasets/data_reader.h"
+#include "datasets/documentation.h"
 #include "datasets/param_file.h"
 #include "datasets/statistics.h"
 
@@ -91,6 +94,47 @@ TEST_F(StatisticsTest, LargeMeansKeepEveryDigitOfTheSpread) {
   check("statistics pass");
   ASSERT_EQ(compute_distributions(set, cache_path(set), false), 1);
   check("counting pass");
+}
+
+TEST_F(StatisticsTest, VariablesWithoutValidValuesShowNoStatistics) {
+  // NONE is all missing; HUGE holds values whose squares no double holds, refused as invalid at
+  // the load; EDGE holds the largest magnitude taken.
+  DataSet& set = new_set("gaps",
+                         "FIELD_DELIMITER COMMA\nMISSING_VALUE -1\n"
+                         "VARIABLE \"None\" NONE QUANTITATIVE\n"
+                         "VARIABLE \"Huge\" HUGE QUANTITATIVE\n"
+                         "VARIABLE \"Edge\" EDGE QUANTITATIVE\n",
+                         "-1,1.7e308,1e99\n-1,-1.7e308,-1e99\n-1,1.5e99,1e99\n-1,-1e100,-1e99\n");
+  ASSERT_EQ(read_parameter_file(set), STATUS_OK) << shell().message_buffer;
+  ASSERT_EQ(read_data_file(set), 4);
+  EXPECT_NE(listing().find("Variable 2 (Huge): invalid value '-1.7e308'"), std::string::npos) << listing();
+  EXPECT_NE(listing().find("'1.5e99'"), std::string::npos);
+  const Variable& none = set.vars[0];
+  const Variable& huge = set.vars[1];
+  const Variable& edge = set.vars[2];
+  EXPECT_EQ(none.n_missing, 4);
+  EXPECT_EQ(huge.n_invalid, 4);
+  EXPECT_EQ(huge.n_valid, 0);
+  EXPECT_EQ(edge.n_valid, 4);
+  EXPECT_DOUBLE_EQ(edge.stdev, 1e99);
+
+  for (Variable& v : set.vars) v.needs_classes = true;
+  const std::string report = files.file("gaps.stat");
+  ASSERT_EQ(distribution_report(set, cache_path(set), report), 1);
+  const std::string text = files.read("gaps.stat");
+  for (const char* wrong : {"inf", "nan", "1e+20", "100000000000000000000"})
+    EXPECT_EQ(text.find(wrong), std::string::npos) << wrong << "\n" << text;
+  size_t reasons = 0;
+  for (size_t at = text.find(message(442)); at != std::string::npos; at = text.find(message(442), at + 1)) ++reasons;
+  EXPECT_EQ(reasons, 2u) << text;
+
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(files.path());
+  write_documentation_table(set);
+  std::filesystem::current_path(before);
+  const std::string table = files.read("gaps_doc.csv");
+  EXPECT_NE(table.find("  1,          NONE,None,0,,,,,\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("  2,          HUGE,Huge,0,,,,,\n"), std::string::npos) << table;
 }
 
 }  // namespace
