@@ -166,6 +166,47 @@ TEST_F(PcaTest, PlaneLinesKeepTheirFieldsWhateverTheObjectName) {
   EXPECT_EQ(lines[10].substr(0, 11), "Ivo_Neri 0 ");
 }
 
+// A moves in step with B and runs from 1,000,000 to 1,000,002 (sd 0.71); C, around 5,000,000
+// with decimals, correlates 0.8 with both, so the eigenvalues are (3 +- sqrt(9 - 4 x 0.72)) / 2
+// and 0. The first object weighs nothing and lies far off: the sums must not be taken from it.
+TEST_F(PcaTest, LargeMeansKeepTheirCorrelations) {
+  const std::vector<std::vector<double>> rows = {
+      {-1e9, 1e9, -1e9, 0.0},          {1000000.0, 0, 5000001.1, 1.0}, {1000000.5, 1, 5000000.1, 1.0},
+      {1000001.0, 2, 5000002.1, 1.0}, {1000001.5, 3, 5000004.1, 1.0}, {1000002.0, 4, 5000003.1, 1.0}};
+  add_data_set("large", {variable("A", QUANTITATIVE), variable("B", QUANTITATIVE), variable("C", QUANTITATIVE),
+                         variable("Wgt", QUANTITATIVE)},
+               rows);
+  FactorialRequest r = request(true, {0, 1, 2});
+  r.weight_var = 3;
+  ASSERT_EQ(apply_factorial_request(r), STATUS_OK);
+  FixedCounts port;
+  port.variables = 2;
+  ASSERT_EQ(run_factorial_analysis(port), STATUS_OK);
+  EXPECT_TRUE(ui->boxes.empty()) << "no column may be taken for constant: " << ui->boxes[0].text;
+
+  // Two-pass weighted correlations, then the independent solver.
+  const size_t n = 3;
+  double W = 0;
+  std::vector<double> mean(n, 0), sd(n, 0);
+  for (const auto& row : rows) W += row[3];
+  for (size_t j = 0; j < n; ++j) {
+    for (const auto& row : rows) mean[j] += row[3] * row[j] / W;
+    for (const auto& row : rows) sd[j] += row[3] * (row[j] - mean[j]) * (row[j] - mean[j]) / W;
+    sd[j] = std::sqrt(sd[j]);
+  }
+  std::vector<std::vector<double>> R(n, std::vector<double>(n, 0));
+  for (const auto& row : rows)
+    for (size_t j = 0; j < n; ++j)
+      for (size_t k = 0; k < n; ++k) R[j][k] += row[3] * (row[j] - mean[j]) * (row[k] - mean[k]) / (W * sd[j] * sd[k]);
+  std::vector<double> lambda;
+  std::vector<std::vector<double>> v;
+  jacobi(R, lambda, v);
+  ASSERT_NEAR(lambda[0], (3 + std::sqrt(9 - 4 * 0.72)) / 2, 1e-6) << "the data are built for r = 0.8";
+  ASSERT_EQ(port.eigenvalues.size(), n);
+  for (size_t k = 0; k < n; ++k) EXPECT_NEAR(port.eigenvalues[k], lambda[k], 1e-9) << k;
+  EXPECT_EQ(port.available, 2);
+}
+
 TEST_F(PcaTest, OutputInTheScratchFolderKeepsTheAnalysisMatrixFile) {
   add_pca();
   FactorialRequest r = pca_request();
