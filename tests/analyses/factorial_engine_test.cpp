@@ -166,6 +166,16 @@ TEST_F(PcaTest, PlaneLinesKeepTheirFieldsWhateverTheObjectName) {
   EXPECT_EQ(lines[10].substr(0, 11), "Ivo_Neri 0 ");
 }
 
+TEST_F(PcaTest, ActiveVariablesLineCountsOnlyTheActiveColumns) {
+  add_pca();
+  ASSERT_EQ(apply_factorial_request(pca_request()), STATUS_OK);  // the two-category Smoker is supplementary
+  FixedCounts port;
+  ASSERT_EQ(run_factorial_analysis(port), STATUS_OK);
+  const auto lines = lines_of(read_file(output("ACOMP000.TXT")));
+  const std::string expected = std::string(message(594)) + format_message(message(595), 3);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << read_file(output("ACOMP000.TXT"));
+}
+
 // A moves in step with B and runs from 1,000,000 to 1,000,002 (sd 0.71); C, around 5,000,000
 // with decimals, correlates 0.8 with both, so the eigenvalues are (3 +- sqrt(9 - 4 x 0.72)) / 2
 // and 0. The first object weighs nothing and lies far off: the sums must not be taken from it.
