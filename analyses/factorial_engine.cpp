@@ -11,6 +11,7 @@
 #include "analyses/eigen_solver.h"
 #include "analyses/factorial_report.h"
 #include "analyses/factorial_results.h"
+#include "analyses/negative_counts.h"
 #include "analyses/pcs_file.h"
 #include "datasets/cache_format.h"
 #include "datasets/data_set.h"
@@ -283,6 +284,16 @@ Status factorial_data_pass(FactorialRun& run) {
       ++counts.missing;
       continue;
     }
+    // Counts are checked before the run; this keeps a table whose statistics missed one sound.
+    if (!pca) {
+      size_t c = 0;
+      while (c < nt && !(x[c] < 0)) ++c;
+      if (c < nt) {
+        const int var = p.ca_mode == CA_MODE_CATEGORIAL ? p.weight_var : run.columns[c].var;
+        set_message(negative_count_message(ds, var, k, reinterpret_cast<const char*>(out_record.data())));
+        return STATUS_FAIL;
+      }
+    }
     const bool active = k < p.n_active_objects;
     ++(active ? counts.active : counts.supp);
     double slot = w;
@@ -385,6 +396,8 @@ Status run_steps(FactorialRun& run, FactorCountPort& port) {
     set_message(message(184));
     return STATUS_FAIL;
   }
+  const Status counts = refuse_negative_counts(factorial().params, analysed());
+  if (counts != STATUS_OK) return counts;
   if (open_report(run) != STATUS_OK) return STATUS_CANCELLED;  // already shown in its own box
   Status st = open_factorial_files(run);
   if (st == STATUS_OK) st = factorial_data_pass(run);

@@ -567,6 +567,65 @@ TEST_F(FailureTest, CancelledFactorChoiceKeepsTheReportOnly) {
   EXPECT_EQ(read_file(output("shops.vnt")), "1 1 0 1 0 0\n");
 }
 
+// A negative count is refused before anything is written, with the variable and the record: in a
+// COUNT column (objects named by an ID) and in the weight that fills a CATEGORIAL table (objects
+// numbered). Should the load's statistics have missed it, the data pass still refuses it.
+TEST_F(FailureTest, NegativeCountsAreRefusedBeforeAnyFileIsWritten) {
+  struct Case {
+    const char* what;
+    bool categorial;
+    bool stale_minimum;
+    std::string variable, label;
+    int record;
+  };
+  const std::vector<Case> cases = {{"count column", false, false, "S1", "West", 4},
+                                   {"count column, statistics missed it", false, true, "S1", "West", 4},
+                                   {"weight of a categorial table", true, false, "Wgt", "U2", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_data_sets();
+    reset_factorial();
+    ui->boxes.clear();
+    TempDir folder;
+    FactorialRequest r;
+    if (c.categorial) {
+      add_data_set("cats",
+                   {variable("Area", CATEGORIAL, {"north", "south"}), variable("Owner", CATEGORIAL, {"yes", "no"}),
+                    variable("Wgt", QUANTITATIVE)},
+                   {{0, 1, 1.0}, {1, 0, -0.5}, {1, 1, 2.0}, {0, 0, 1.0}});
+      r = request(false, {0, 1});
+      r.weight_var = 2;
+    } else {
+      std::vector<std::vector<double>> rows;
+      for (const auto& counts : CA_ROWS) {
+        rows.push_back({0});
+        rows.back().insert(rows.back().end(), counts.begin(), counts.end());
+      }
+      rows[3][5] = -2;  // West's supplementary count
+      std::vector<Variable> vars = count_vars();
+      vars.insert(vars.begin(), variable("Shop", ID));
+      DataSet& ds = add_data_set("shops", vars, rows, {"North", "South", "East", "West", "Mall", "Port"});
+      if (c.stale_minimum) ds.vars[5].min = 0;
+      r = request(false, {1, 2, 3, 4}, {5});
+      r.label_var = 0;
+    }
+    r.output_dir = folder.path().string();
+    folder.write("ACORR000.TXT", "an earlier report");
+    ASSERT_EQ(apply_factorial_request(r), STATUS_OK);
+    FixedCounts port;
+    EXPECT_EQ(run_factorial_analysis(port), STATUS_FAIL);
+    ASSERT_EQ(ui->boxes.size(), 1u);
+    const std::string expected = format_message(message(568), c.variable.c_str(), c.record, c.label.c_str());
+    EXPECT_NE(ui->boxes[0].text.find(expected), std::string::npos) << ui->boxes[0].text;
+    EXPECT_EQ(port.available, 0) << "the factor counts are never asked";
+    if (c.stale_minimum) continue;  // the files were open by then
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"ACORR000.TXT"});
+    EXPECT_EQ(folder.read("ACORR000.TXT"), "an earlier report");
+  }
+}
+
 TEST_F(FailureTest, RequestChecksCollectEveryFault) {
   add_data_set("shops", count_vars(), CA_ROWS);
   FactorialRequest r = request(true, {0});  // COUNT is not offered to principal components
