@@ -36,7 +36,9 @@ void add_one(double* __restrict m, const double* __restrict w, double a, Size le
 }
 
 void subtract_row(double* __restrict row, const double* __restrict shift, Size n) {
-  for (Size j = 0; j < n; ++j) row[j] -= shift[j];
+  Size j = 0;
+  for (; j + 2 <= n; j += 2) store_pair(row + j, load_pair(row + j) - load_pair(shift + j));
+  for (; j < n; ++j) row[j] -= shift[j];
 }
 
 // Each record scaled by its factor; RowProfiles records without a positive total become zero so

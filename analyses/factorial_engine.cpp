@@ -287,7 +287,11 @@ Status factorial_data_pass(FactorialRun& run) {
     // Counts are checked before the run; this keeps a table whose statistics missed one sound.
     if (!pca) {
       size_t c = 0;
-      while (c < nt && !(x[c] < 0)) ++c;
+      if (p.ca_mode == CA_MODE_COUNT) {
+        while (c < nt && !(x[c] < 0)) ++c;
+      } else if (!(w < 0)) {  // a CATEGORIAL table counts the weight
+        c = nt;
+      }
       if (c < nt) {
         const int var = p.ca_mode == CA_MODE_CATEGORIAL ? p.weight_var : run.columns[c].var;
         set_message(negative_count_message(ds, var, k, reinterpret_cast<const char*>(out_record.data())));
