@@ -35,6 +35,12 @@ void add_one(double* __restrict m, const double* __restrict w, double a, Size le
   for (Size j = 0; j < len; ++j) m[j] += a * w[j];
 }
 
+void subtract_row(double* __restrict row, const double* __restrict shift, Size n) {
+  Size j = 0;
+  for (; j + 2 <= n; j += 2) store_pair(row + j, load_pair(row + j) - load_pair(shift + j));
+  for (; j < n; ++j) row[j] -= shift[j];
+}
+
 // Each record scaled by its factor; RowProfiles records without a positive total become zero so
 // that they add nothing to the cross-products.
 void scale_rows(CrossProductKind kind, const double* __restrict rows, const double* factors,
@@ -118,7 +124,24 @@ CrossProductAccumulator::CrossProductAccumulator(CrossProductKind kind, int n_ac
       scaled_(n_total_ * BLOCK_ROWS),
       factors_(BLOCK_ROWS) {}
 
+// The shift is taken from the first record with a weight: records of weight 0 before it add
+// nothing, shifted or not.
+void CrossProductAccumulator::subtract_shift() {
+  double* shift = out_.shift;
+  double* rows = rows_.data();
+  if (!shift_taken_) {
+    int first = 0;
+    while (first < filled_ && factors_[static_cast<Size>(first)] == 0.0) ++first;
+    if (first == filled_) return;
+    const double* row = rows + static_cast<Size>(first) * n_total_;
+    for (Size j = 0; j < n_total_; ++j) shift[j] = row[j];
+    shift_taken_ = true;
+  }
+  for (int r = 0; r < filled_; ++r) subtract_row(rows + static_cast<Size>(r) * n_total_, shift, n_total_);
+}
+
 void CrossProductAccumulator::flush() {
+  if (kind_ == CrossProductKind::Weighted && out_.shift != nullptr && filled_ > 0) subtract_shift();
   accumulate_cross_products(kind_, n_active_, n_supp_, rows_.data(), factors_.data(), filled_,
                             scaled_.data(), out_);
   filled_ = 0;

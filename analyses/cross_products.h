@@ -8,6 +8,10 @@
 //           0..n_active+s.
 // Records are gathered into blocks of contiguous rows, so each matrix row is loaded and stored
 // once per group of records rather than once per record.
+//
+// Weighted sums are best taken of deviations from a shift (one value of each column): sums of
+// squares and cross-products of raw values around a large mean cancel their leading digits when
+// the means are taken out. The accumulator does this when it is given room for the shift.
 
 #include <cstddef>
 #include <vector>
@@ -31,9 +35,13 @@ struct CrossProductArrays {
   double* sums = nullptr;    // n_total: weighted sums, or column totals for RowProfiles
   double* sumsq = nullptr;   // n_total: weighted sums of squares (Weighted only)
   double total = 0.0;        // total weight, or grand total for RowProfiles
+  // Weighted only, may be null: the accumulator fills it with the values of the first record of
+  // non-zero weight and subtracts them from every record, so that sums, squares and
+  // cross-products are those of the deviations from it. Null: the values are taken as they are.
+  double* shift = nullptr;   // n_total
 };
 
-// Adds one block of records: rows holds n_rows records of n_total values each, contiguous;
+// Adds one block of records as they are: rows holds n_rows records of n_total values each, contiguous;
 // factors[r] is record r's weight (Weighted) or row total (RowProfiles). scaled must hold
 // n_rows * n_total reals of scratch.
 void accumulate_cross_products(CrossProductKind kind, int n_active, int n_supp, const double* rows,
@@ -61,6 +69,7 @@ class CrossProductAccumulator {
 
  private:
   void flush();
+  void subtract_shift();
 
   CrossProductKind kind_;
   int n_active_;
@@ -68,6 +77,7 @@ class CrossProductAccumulator {
   std::size_t n_total_;
   CrossProductArrays& out_;
   int filled_ = 0;
+  bool shift_taken_ = false;
   std::vector<double> rows_;
   std::vector<double> scaled_;
   std::vector<double> factors_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <new>
 
 #include "analyses/cross_products.h"
@@ -11,6 +12,8 @@
 #include "analyses/factorial_report.h"
 #include "analyses/factorial_results.h"
 #include "formats/pcs_file.h"
+#include "datasets/cache_layout.h"
+#include "analyses/negative_counts.h"
 #include "datasets/cache_layout.h"
 #include "datasets/data_set.h"
 #include "datasets/input_guard.h"
@@ -26,9 +29,10 @@ namespace kolm {
 
 namespace {
 
-// A variance this small against the mean square is the rounding noise of a constant column; taken
-// as it comes, a constant column could even fail as a negative variance.
-constexpr double VARIANCE_NOISE = 1e-12;
+// A variance within this fraction of the mean square of the deviations it comes from is rounding
+// noise: the column is constant. Deviations from one of the column's own values are exactly 0 for
+// a constant column, so only a few units of rounding need to be allowed for.
+constexpr double VARIANCE_NOISE = 4 * std::numeric_limits<double>::epsilon();
 
 DataSet& analysed() { return *factorial().params.data_set; }
 
@@ -107,6 +111,7 @@ Status allocate_arrays(FactorialRun& run) {
     run.supp.assign(static_cast<size_t>(p.n_supp_cols) * nt, 0.0);
     run.sums.assign(nt, 0.0);
     run.spreads.assign(nt, 0.0);
+    run.shifts.assign(nt, 0.0);
     run.eigenvalues.assign(na, 0.0);
     run.work.assign(na, 0.0);
   } catch (const std::bad_alloc&) {
@@ -247,6 +252,7 @@ Status factorial_data_pass(FactorialRun& run) {
   arrays.supp = pca && p.n_supp_cols > 0 ? run.supp.data() : nullptr;
   arrays.sums = run.sums.data();
   arrays.sumsq = pca ? run.spreads.data() : nullptr;
+  arrays.shift = pca ? run.shifts.data() : nullptr;
   std::vector<unsigned char> out_record;
   std::vector<double> x;
   try {
@@ -284,6 +290,20 @@ Status factorial_data_pass(FactorialRun& run) {
     if (!column_values(run, record, w, x.data())) {
       ++counts.missing;
       continue;
+    }
+    // Counts are checked before the run; this keeps a table whose statistics missed one sound.
+    if (!pca) {
+      size_t c = 0;
+      if (p.ca_mode == CA_MODE_COUNT) {
+        while (c < nt && !(x[c] < 0)) ++c;
+      } else if (!(w < 0)) {  // a CATEGORIAL table counts the weight
+        c = nt;
+      }
+      if (c < nt) {
+        const int var = p.ca_mode == CA_MODE_CATEGORIAL ? p.weight_var : run.columns[c].var;
+        set_message(negative_count_message(ds, var, k, reinterpret_cast<const char*>(out_record.data())));
+        return STATUS_FAIL;
+      }
     }
     const bool active = k < p.n_active_objects;
     ++(active ? counts.active : counts.supp);
@@ -336,21 +356,23 @@ Status normalise_factorial(FactorialRun& run) {
     mirror_lower_triangle(m, static_cast<int>(na));
     return STATUS_OK;
   }
+  // The pass summed the deviations from each column's shift: sums and spreads hold their weighted
+  // sums and sums of squares, and the cross-products are theirs too.
   const double W = run.total;
   for (size_t i = 0; i < nt; ++i) {
-    const double mean = run.sums[i] / W;
+    const double deviation = run.sums[i] / W;
     const double mean_square = run.spreads[i] / W;
-    double variance = mean_square - mean * mean;
+    double variance = mean_square - deviation * deviation;
     if (std::fabs(variance) <= VARIANCE_NOISE * mean_square) variance = 0;
     if (!(variance >= 0)) {
       const Variable& v = analysed().vars[static_cast<size_t>(run.columns[i].var)];
       set_message(format_message(message(587), v.long_name.c_str()));
       return STATUS_FAIL;
     }
-    run.sums[i] = mean;
+    run.sums[i] = deviation;
     run.spreads[i] = std::sqrt(variance);
   }
-  const double* mean = run.sums.data();
+  const double* deviation = run.sums.data();
   const double* sd = run.spreads.data();
   for (size_t j = 0; j < nt; ++j) {
     double* row = j < na ? m + j * na : run.supp.data() + (j - na) * nt;
@@ -360,12 +382,13 @@ Status normalise_factorial(FactorialRun& run) {
         row[k] = 0.0;
         continue;
       }
-      double value = row[k] / W - mean[j] * mean[k];
+      double value = row[k] / W - deviation[j] * deviation[k];
       if (!p.covariance) value /= sd[j] * sd[k];
       row[k] = value;
     }
   }
   mirror_lower_triangle(m, static_cast<int>(na));
+  for (size_t i = 0; i < nt; ++i) run.sums[i] += run.shifts[i];  // the means
   return STATUS_OK;
 }
 
@@ -393,6 +416,8 @@ Status run_steps(FactorialRun& run, FactorCountPort& port) {
   }
   name_result_files(run);
   Status st = refuse_outputs_over_inputs(run);
+  if (st != STATUS_OK) return st;
+  st = refuse_negative_counts(factorial().params, analysed());
   if (st != STATUS_OK) return st;
   if (open_report(run) != STATUS_OK) return STATUS_CANCELLED;  // already shown in its own box
   st = open_factorial_files(run);

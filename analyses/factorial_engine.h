@@ -53,6 +53,7 @@ struct FactorialRun {
   std::vector<double> supp;         // n_supp rows of n_total
   std::vector<double> sums;         // means (principal components) or column totals
   std::vector<double> spreads;      // standard deviations (principal components)
+  std::vector<double> shifts;       // principal components: the value each column's sums are taken from
   std::vector<double> eigenvalues;  // decreasing
   std::vector<double> work;
   double total = 0;   // total weight W, or grand total N

@@ -155,8 +155,9 @@ void write_kind_lines(const FactorialRun& run) {
   std::FILE* out = run.report.get();
   const FactorialParams& p = factorial().params;
   if (p.is_pca) {
-    int quantitative = 0, binary = 0;
-    for (const AnalysisColumn& c : run.columns) ++(c.kind == QUANTITATIVE ? quantitative : binary);
+    int quantitative = 0, binary = 0;  // of the active columns, which come first
+    for (int c = 0; c < p.n_active_cols; ++c)
+      ++(run.columns[static_cast<size_t>(c)].kind == QUANTITATIVE ? quantitative : binary);
     std::string line = message(594);
     if (quantitative > 0) line += format_message(message(595), quantitative);
     if (binary > 0) line += (quantitative > 0 ? ", " : "") + format_message(message(596), binary);

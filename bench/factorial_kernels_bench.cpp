@@ -21,7 +21,8 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The correlation matrix from the accumulated sums, as the engine normalises it.
+// The correlation matrix from the accumulated sums (of deviations from the shift), as the engine
+// normalises it.
 std::vector<double> correlation(const kolm::CrossProductArrays& a, const std::vector<double>& m, int p) {
   std::vector<double> mean(static_cast<size_t>(p)), sd(static_cast<size_t>(p));
   for (int i = 0; i < p; ++i) {
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
   arrays.active = m.data();
   arrays.sums = sums.data();
   arrays.sumsq = sumsq.data();
+  std::vector<double> shift(np);  // as the engine does: sums of the deviations from a shift
+  arrays.shift = shift.data();
   kolm::CrossProductAccumulator acc(kolm::CrossProductKind::Weighted, p, 0, arrays);
   auto start = Clock::now();
   for (long r = 0; r < records; ++r) {

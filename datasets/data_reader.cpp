@@ -16,6 +16,7 @@
 #include "core/field_splitter.h"
 #include "datasets/line_reader.h"
 #include "core/number_text.h"
+#include "datasets/moments.h"
 #include "datasets/report.h"
 #include "datasets/statistics.h"
 #include "core/fields.h"
@@ -57,8 +58,8 @@ bool equal_nocase(std::string_view a, const std::string& b) {
 // statistics. Buffers are made once per reading.
 class RecordBuilder {
  public:
-  RecordBuilder(DataSet& set, std::FILE* listing, int& errors)
-      : set_(set), listing_(listing), errors_(errors) {
+  RecordBuilder(DataSet& set, std::FILE* listing, int& errors, std::vector<ShiftedSums>& moments)
+      : set_(set), listing_(listing), errors_(errors), moments_(moments) {
     const Settings& s = shell().settings;
     missing_d_ = s.missing_value_code;
     invalid_d_ = s.invalid_value_code;
@@ -88,6 +89,7 @@ class RecordBuilder {
   DataSet& set_;
   std::FILE* listing_;
   int& errors_;
+  std::vector<ShiftedSums>& moments_;  // one per variable
   double missing_d_, invalid_d_;
   std::int32_t missing_i_, invalid_i_;
   std::vector<unsigned char> record_;
@@ -170,6 +172,11 @@ void RecordBuilder::quantitative(size_t i, std::string_view text) {
     put_le_double(at, status_[i] == MISSING ? missing_d_ : invalid_d_);
     return;
   }
+  if (!(std::fabs(value) <= LARGEST_DATA_VALUE)) {  // its square would overflow the sums
+    bad_value(i, text);
+    put_le_double(at, invalid_d_);
+    return;
+  }
   const size_t point = text.find('.');
   const int before = static_cast<int>(point == std::string_view::npos ? text.size() : point);
   const int after = point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
@@ -248,18 +255,14 @@ void RecordBuilder::accumulate() {
     v.min = std::min(v.min, x);
     v.max = std::max(v.max, x);
     v.sum += x;
-    if (v.kind == COUNT) {
-      v.stdev += x * x;
-    } else if (v.weight < 0) {
-      v.mean += x;
-      v.stdev += x * x;
+    if (v.kind == COUNT || v.weight < 0) {
+      moments_[i].add(x, 1.0);
     } else {
       // A weight equal to a code was read as that code and is not VALID.
       const auto w_index = static_cast<size_t>(v.weight);
       if (status_[w_index] != VALID) continue;
       const double w = values_[w_index];
-      v.mean += w * x;
-      v.stdev += w * x * x;
+      moments_[i].add(x, w);
       v.total_weight += w;
     }
   }
@@ -302,6 +305,7 @@ class DataFileReader {
   std::int32_t stored_ = 0;
   std::vector<std::string_view> fields_;
   std::string last_listed_;
+  std::vector<ShiftedSums> moments_;  // gathered while the records are built
 };
 
 bool DataFileReader::first_pass() {
@@ -414,9 +418,10 @@ bool DataFileReader::fixed_pass(RecordBuilder& builder) {
 
 void DataFileReader::complete_statistics() {
   int max_categories = 2;
-  for (Variable& v : set_.vars) {
+  for (size_t i = 0; i < set_.vars.size(); ++i) {
+    Variable& v = set_.vars[i];
     v.n_valid = set_.n_units - v.n_missing - v.n_invalid;
-    if (v.is_numeric()) complete_moments(v, v.kind == QUANTITATIVE && v.weight >= 0);
+    if (v.is_numeric()) complete_moments(v, moments_[i], v.kind == QUANTITATIVE && v.weight >= 0);
     if (v.kind == CATEGORIAL) max_categories = std::max(max_categories, v.n_classes);
     v.needs_classes = v.is_numeric();
   }
@@ -442,7 +447,8 @@ int DataFileReader::run() {
   ok = ok && create_cache();
   if (ok) {
     try {
-      RecordBuilder builder(set_, listing_, errors_);
+      moments_.assign(set_.vars.size(), ShiftedSums());
+      RecordBuilder builder(set_, listing_, errors_, moments_);
       ok = set_.delimiter != 0 ? delimited_pass(builder) : fixed_pass(builder);
     } catch (const std::bad_alloc&) {
       ok = fail(message(88));
@@ -474,25 +480,6 @@ int DataFileReader::run() {
 }  // namespace
 
 std::string error_listing_path() { return shell().scratch_dir + "errors"; }
-
-void complete_moments(Variable& v, bool weighted) {
-  if (!(v.max > v.min)) {
-    v.mean = v.min;
-    v.stdev = 0;
-    return;
-  }
-  // Rounding can make the variance a hair below zero for nearly equal values.
-  if (weighted && v.total_weight > 0) {
-    v.mean = v.mean / v.total_weight;
-    v.stdev = std::sqrt(std::max(0.0, v.stdev / v.total_weight - v.mean * v.mean));
-  } else if (weighted) {
-    v.mean = v.sum / v.n_valid;  // no unit had a usable weight
-    v.stdev = 0;
-  } else {
-    v.mean = v.sum / v.n_valid;
-    v.stdev = std::sqrt(std::max(0.0, v.stdev / v.n_valid - v.mean * v.mean));
-  }
-}
 
 void set_output_formats(DataSet& data_set) {
   for (Variable& v : data_set.vars) {

@@ -20,8 +20,4 @@ std::string error_listing_path();
 // Sets each variable's value_format (and value_format_fine) from its widths and decimals.
 void set_output_formats(DataSet& data_set);
 
-// Ends the accumulated sums of a numeric variable: mean and standard deviation (population
-// form, weighted when total_weight is used).
-void complete_moments(Variable& variable, bool weighted);
-
 }  // namespace kolm

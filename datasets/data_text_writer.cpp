@@ -9,7 +9,7 @@
 #include "datasets/report.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
-#include "formats/cache_format.h"
+#include "datasets/cache_layout.h"
 #include "datasets/input_guard.h"
 #include "platform/output_file.h"
 

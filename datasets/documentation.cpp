@@ -95,6 +95,8 @@ void numeric_table(std::FILE* out, const DataSet& set, const Variable& v, int nu
   std::fputc('\n', out);
   put(out, format_message(message(167), v.n_valid));
   std::fputc('\n', out);
+  // Without a valid value there is no mean, spread or range to show, only the reason.
+  if (v.n_valid == 0) put(out, message(442));
   const bool equal_width = v.threshold_type == THRESHOLD_WIDTH;
   if (v.n_valid > 0) {
     put(out, format_message(message(v.decimals != 0 ? 168 : 293), v.mean, v.stdev, lo, hi));
@@ -225,9 +227,15 @@ void write_documentation_table(const DataSet& set) {
   for (size_t i = 0; i < set.vars.size(); ++i) {
     const Variable& v = set.vars[i];
     if (!v.is_numeric()) continue;
-    std::fprintf(out, "%3d,%14s,%s,%d,%15.4f,%15.4f,%15.4f,%15.4f,%s\n", static_cast<int>(i) + 1,
-                 v.short_name.c_str(), v.long_name.c_str(), v.n_valid, v.min, v.max, v.mean, v.stdev,
-                 v.comment.c_str());
+    std::fprintf(out, "%3d,%14s,%s,%d,", static_cast<int>(i) + 1, v.short_name.c_str(), v.long_name.c_str(),
+                 v.n_valid);
+    // A variable without a valid value has no statistics: its fields stay empty.
+    if (v.n_valid > 0) {
+      std::fprintf(out, "%15.4f,%15.4f,%15.4f,%15.4f,", v.min, v.max, v.mean, v.stdev);
+    } else {
+      std::fputs(",,,,", out);
+    }
+    std::fprintf(out, "%s\n", v.comment.c_str());
   }
   output.commit();
 }

@@ -6,6 +6,7 @@
 
 #include "datasets/cache_layout.h"
 #include "datasets/data_reader.h"
+#include "datasets/moments.h"
 #include "datasets/report.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
@@ -42,6 +43,16 @@ double weight_in(const DataSet& set, const unsigned char* record, const Variable
   return record_value(set, record, v.weight);
 }
 
+// One set of sums per variable, made before a pass so that the pass itself allocates nothing.
+bool fresh_sums(const DataSet& set, std::vector<ShiftedSums>& sums) {
+  try {
+    sums.assign(set.vars.size(), ShiftedSums());
+  } catch (const std::bad_alloc&) {
+    return fail(message(88));
+  }
+  return true;
+}
+
 }  // namespace
 
 int compute_statistics(DataSet& set, bool second_set) {
@@ -55,6 +66,8 @@ int compute_statistics(DataSet& set, bool second_set) {
     v.n_valid = v.n_invalid = v.n_missing = 0;
   }
   if (!any) return 0;
+  std::vector<ShiftedSums> sums;
+  if (!fresh_sums(set, sums)) return 0;
   const std::string path = cache_path(set);
   CacheReader reader;
   if (!reader.open(path, set.record_size)) { fail(format_message(message(534), path.c_str())); return 0; }
@@ -79,19 +92,19 @@ int compute_statistics(DataSet& set, bool second_set) {
       hi = std::max(hi, x);
       if (v.weight < 0) {
         v.sum += x;
-        v.stdev += x * x;
+        sums[i].add(x, 1.0);
         continue;
       }
       const double w = weight_in(set, record, v);
       if (!valid_weight(set, v, w)) continue;
       v.total_weight += w;
       v.sum += x;
-      v.mean += w * x;
-      v.stdev += w * x * x;
+      sums[i].add(x, w);
     }
   }
-  for (Variable& v : set.vars) {
-    if (v.needs_classes && v.is_numeric()) complete_moments(v, v.weight >= 0);
+  for (size_t i = 0; i < set.vars.size(); ++i) {
+    Variable& v = set.vars[i];
+    if (v.needs_classes && v.is_numeric()) complete_moments(v, sums[i], v.weight >= 0);
   }
   return 1;
 }
@@ -157,6 +170,8 @@ int compute_distributions(DataSet& set, const std::string& cache, bool second_se
     }
     v.n_missing = v.n_invalid = v.n_valid = 0;
   }
+  std::vector<ShiftedSums> sums;
+  if (!fresh_sums(set, sums)) return 0;
   CacheReader reader;
   if (!reader.open(cache, set.record_size)) { fail(format_message(message(61), cache.c_str())); return 0; }
   const Settings& s = shell().settings;
@@ -195,15 +210,16 @@ int compute_distributions(DataSet& set, const std::string& cache, bool second_se
       ++v.class_counts[c];
       if (!weighted) {
         v.class_means[c] += x;
-        v.stdev += x * x;
+        sums[i].add(x, 1.0);
       } else if (weight_ok) {
         v.class_weights[c] += w;
         v.class_means[c] += w * x;
-        v.stdev += w * x * x;
+        sums[i].add(x, w);
       }
     }
   }
-  for (Variable& v : set.vars) {
+  for (size_t i = 0; i < set.vars.size(); ++i) {
+    Variable& v = set.vars[i];
     if (!v.needs_classes) continue;
     const bool weighted = v.weight >= 0;
     if (v.kind == CATEGORIAL && weighted) {
@@ -211,10 +227,8 @@ int compute_distributions(DataSet& set, const std::string& cache, bool second_se
       for (double w : v.class_weights) v.total_weight += w;
     }
     if (!v.is_numeric()) continue;
-    v.mean = 0;
     if (weighted) v.total_weight = 0;
     for (size_t c = 0; c < v.class_means.size() && c < static_cast<size_t>(v.n_classes); ++c) {
-      v.mean += v.class_means[c];
       if (weighted) {
         v.total_weight += v.class_weights[c];
         if (v.class_weights[c] != 0) v.class_means[c] /= v.class_weights[c];
@@ -222,7 +236,7 @@ int compute_distributions(DataSet& set, const std::string& cache, bool second_se
         v.class_means[c] /= v.class_counts[c];
       }
     }
-    complete_moments(v, weighted);
+    complete_moments(v, sums[i], weighted);
   }
   return 1;
 }

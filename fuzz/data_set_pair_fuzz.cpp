@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/cache_format.h"
+#include "datasets/cache_layout.h"
 #include "datasets/data_text_writer.h"
 #include "datasets/documentation.h"
 #include "datasets/load_data_set.h"

@@ -76,7 +76,7 @@ Result reference(CrossProductKind kind, const Data& d) {
   return out;
 }
 
-Result accumulate(CrossProductKind kind, const Data& d) {
+Result accumulate(CrossProductKind kind, const Data& d, std::vector<double>* shift = nullptr) {
   const int nt = d.n_active + d.n_supp;
   Result out{std::vector<double>(size_t(d.n_active * d.n_active)), std::vector<double>(size_t(d.n_supp * nt)),
              std::vector<double>(size_t(nt)), std::vector<double>(size_t(nt)), 0.0};
@@ -86,6 +86,10 @@ Result accumulate(CrossProductKind kind, const Data& d) {
   if (kind == CrossProductKind::Weighted) {  // correspondences leave these two alone
     arrays.supp = out.supp.data();
     arrays.sumsq = out.sumsq.data();
+  }
+  if (shift != nullptr) {
+    shift->assign(size_t(nt), -1.0);
+    arrays.shift = shift->data();
   }
   CrossProductAccumulator acc(kind, d.n_active, d.n_supp, arrays);
   for (size_t r = 0; r < d.records.size(); ++r) {
@@ -127,6 +131,26 @@ TEST(CrossProducts, BlockedAccumulationMatchesTheRecordByRecordSums) {
     SCOPED_TRACE(testing::Message() << int(c.kind) << " " << c.n_active << "+" << c.n_supp << " x " << c.n_records);
     const Data d = make_data(c.n_active, c.n_supp, c.n_records, c.kind == CrossProductKind::RowProfiles, seed++);
     expect_same(accumulate(c.kind, d), reference(c.kind, d));
+  }
+}
+
+// Given room for a shift, the sums are those of the deviations from the first record of non-zero
+// weight, whichever block it falls in; the records of weight 0 before it, here far off, add
+// nothing and do not give the shift.
+TEST(CrossProducts, ShiftedSumsAreThoseOfTheDeviationsFromTheFirstWeightedRecord) {
+  for (size_t first : {size_t(2), size_t(70)}) {
+    SCOPED_TRACE(first);
+    Data d = make_data(5, 2, 150, false, 7);
+    for (size_t r = 0; r < first; ++r) {
+      d.factors[r] = 0.0;
+      for (double& x : d.records[r]) x = 1e9;
+    }
+    Data centred = d;
+    for (auto& record : centred.records)
+      for (size_t j = 0; j < record.size(); ++j) record[j] -= d.records[first][j];
+    std::vector<double> shift;
+    expect_same(accumulate(CrossProductKind::Weighted, d, &shift), reference(CrossProductKind::Weighted, centred));
+    EXPECT_EQ(shift, d.records[first]);
   }
 }
 

@@ -104,6 +104,16 @@ TEST(FactorialBatch, BadOptionsFailWithTheReason) {
       {{"--factors", "1,2"}, "--factors"},
       {{"--objects", "9"}, "out of range"},
       {{"--groups", "3"}, "--groups"},
+      // Numbers past the field they go to are refused, not cut (4294967297 was read as 1).
+      {{"--objects", "4294967297"}, "--objects 4294967297"},
+      {{"--objects", "2,4294967296"}, "--objects 2,4294967296"},
+      {{"--objects", "-1"}, "--objects -1"},
+      {{"--weight", "4294967297"}, "--weight 4294967297"},
+      {{"--label", "0"}, "--label 0"},
+      {{"--supp", "4294967302"}, "--supp 4294967302"},
+      {{"--groups", "65540"}, "--groups 65540"},
+      {{"--factors", "65536,3,3,3"}, "--factors 65536,3,3,3"},
+      {{"--factors", "0,99999999999999999999,3,3"}, "--factors"},
       {{"--replace"}, "sales.PCS", true},
   };
   for (const Case& c : cases) {

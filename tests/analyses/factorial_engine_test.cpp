@@ -170,6 +170,57 @@ TEST_F(PcaTest, PlaneLinesKeepTheirFieldsWhateverTheObjectName) {
   EXPECT_EQ(lines[10].substr(0, 11), "Ivo_Neri 0 ");
 }
 
+TEST_F(PcaTest, ActiveVariablesLineCountsOnlyTheActiveColumns) {
+  add_pca();
+  ASSERT_EQ(apply_factorial_request(pca_request()), STATUS_OK);  // the two-category Smoker is supplementary
+  FixedCounts port;
+  ASSERT_EQ(run_factorial_analysis(port), STATUS_OK);
+  const auto lines = lines_of(read_file(output("ACOMP000.TXT")));
+  const std::string expected = std::string(message(594)) + format_message(message(595), 3);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << read_file(output("ACOMP000.TXT"));
+}
+
+// A moves in step with B and runs from 1,000,000 to 1,000,002 (sd 0.71); C, around 5,000,000
+// with decimals, correlates 0.8 with both, so the eigenvalues are (3 +- sqrt(9 - 4 x 0.72)) / 2
+// and 0. The first object weighs nothing and lies far off: the sums must not be taken from it.
+TEST_F(PcaTest, LargeMeansKeepTheirCorrelations) {
+  const std::vector<std::vector<double>> rows = {
+      {-1e9, 1e9, -1e9, 0.0},          {1000000.0, 0, 5000001.1, 1.0}, {1000000.5, 1, 5000000.1, 1.0},
+      {1000001.0, 2, 5000002.1, 1.0}, {1000001.5, 3, 5000004.1, 1.0}, {1000002.0, 4, 5000003.1, 1.0}};
+  add_data_set("large", {variable("A", QUANTITATIVE), variable("B", QUANTITATIVE), variable("C", QUANTITATIVE),
+                         variable("Wgt", QUANTITATIVE)},
+               rows);
+  FactorialRequest r = request(true, {0, 1, 2});
+  r.weight_var = 3;
+  ASSERT_EQ(apply_factorial_request(r), STATUS_OK);
+  FixedCounts port;
+  port.variables = 2;
+  ASSERT_EQ(run_factorial_analysis(port), STATUS_OK);
+  EXPECT_TRUE(ui->boxes.empty()) << "no column may be taken for constant: " << ui->boxes[0].text;
+
+  // Two-pass weighted correlations, then the independent solver.
+  const size_t n = 3;
+  double W = 0;
+  std::vector<double> mean(n, 0), sd(n, 0);
+  for (const auto& row : rows) W += row[3];
+  for (size_t j = 0; j < n; ++j) {
+    for (const auto& row : rows) mean[j] += row[3] * row[j] / W;
+    for (const auto& row : rows) sd[j] += row[3] * (row[j] - mean[j]) * (row[j] - mean[j]) / W;
+    sd[j] = std::sqrt(sd[j]);
+  }
+  std::vector<std::vector<double>> R(n, std::vector<double>(n, 0));
+  for (const auto& row : rows)
+    for (size_t j = 0; j < n; ++j)
+      for (size_t k = 0; k < n; ++k) R[j][k] += row[3] * (row[j] - mean[j]) * (row[k] - mean[k]) / (W * sd[j] * sd[k]);
+  std::vector<double> lambda;
+  std::vector<std::vector<double>> v;
+  jacobi(R, lambda, v);
+  ASSERT_NEAR(lambda[0], (3 + std::sqrt(9 - 4 * 0.72)) / 2, 1e-6) << "the data are built for r = 0.8";
+  ASSERT_EQ(port.eigenvalues.size(), n);
+  for (size_t k = 0; k < n; ++k) EXPECT_NEAR(port.eigenvalues[k], lambda[k], 1e-9) << k;
+  EXPECT_EQ(port.available, 2);
+}
+
 TEST_F(PcaTest, OutputInTheScratchFolderKeepsTheAnalysisMatrixFile) {
   add_pca();
   FactorialRequest r = pca_request();
@@ -596,6 +647,65 @@ TEST_F(FailureTest, AResultFileThatIsAnInputOfTheDataSetIsRefused) {
   ASSERT_EQ(ui->boxes.size(), 1u);
   EXPECT_NE(ui->boxes[0].text.find(format_message(message(62), output("shops.tmp").c_str())), std::string::npos);
   EXPECT_EQ(folder_bytes(out), (std::map<std::string, std::string>{{"shops.tmp", "the data file itself\n"}}));
+}
+
+// A negative count is refused before anything is written, with the variable and the record: in a
+// COUNT column (objects named by an ID) and in the weight that fills a CATEGORIAL table (objects
+// numbered). Should the load's statistics have missed it, the data pass still refuses it.
+TEST_F(FailureTest, NegativeCountsAreRefusedBeforeAnyFileIsWritten) {
+  struct Case {
+    const char* what;
+    bool categorial;
+    bool stale_minimum;
+    std::string variable, label;
+    int record;
+  };
+  const std::vector<Case> cases = {{"count column", false, false, "S1", "West", 4},
+                                   {"count column, statistics missed it", false, true, "S1", "West", 4},
+                                   {"weight of a categorial table", true, false, "Wgt", "U2", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_data_sets();
+    reset_factorial();
+    ui->boxes.clear();
+    TempDir folder;
+    FactorialRequest r;
+    if (c.categorial) {
+      add_data_set("cats",
+                   {variable("Area", CATEGORIAL, {"north", "south"}), variable("Owner", CATEGORIAL, {"yes", "no"}),
+                    variable("Wgt", QUANTITATIVE)},
+                   {{0, 1, 1.0}, {1, 0, -0.5}, {1, 1, 2.0}, {0, 0, 1.0}});
+      r = request(false, {0, 1});
+      r.weight_var = 2;
+    } else {
+      std::vector<std::vector<double>> rows;
+      for (const auto& counts : CA_ROWS) {
+        rows.push_back({0});
+        rows.back().insert(rows.back().end(), counts.begin(), counts.end());
+      }
+      rows[3][5] = -2;  // West's supplementary count
+      std::vector<Variable> vars = count_vars();
+      vars.insert(vars.begin(), variable("Shop", ID));
+      DataSet& ds = add_data_set("shops", vars, rows, {"North", "South", "East", "West", "Mall", "Port"});
+      if (c.stale_minimum) ds.vars[5].min = 0;
+      r = request(false, {1, 2, 3, 4}, {5});
+      r.label_var = 0;
+    }
+    r.output_dir = folder.path().string();
+    folder.write("ACORR000.TXT", "an earlier report");
+    ASSERT_EQ(apply_factorial_request(r), STATUS_OK);
+    FixedCounts port;
+    EXPECT_EQ(run_factorial_analysis(port), STATUS_FAIL);
+    ASSERT_EQ(ui->boxes.size(), 1u);
+    const std::string expected = format_message(message(568), c.variable.c_str(), c.record, c.label.c_str());
+    EXPECT_NE(ui->boxes[0].text.find(expected), std::string::npos) << ui->boxes[0].text;
+    EXPECT_EQ(port.available, 0) << "the factor counts are never asked";
+    if (c.stale_minimum) continue;  // the files were open by then
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"ACORR000.TXT"});
+    EXPECT_EQ(folder.read("ACORR000.TXT"), "an earlier report");
+  }
 }
 
 TEST_F(FailureTest, RequestChecksCollectEveryFault) {

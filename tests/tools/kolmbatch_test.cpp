@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,37 @@ TEST(Kolmbatch, StatsPrintsOneLinePerVariableAndWritesTheReport) {
   std::erase(report, '\r');
   EXPECT_EQ(report, slurp(FIXTURES + "report.stat"));
   EXPECT_NE(run.err.find("'q'"), std::string::npos) << run.err;
+}
+
+// A variable without a valid value prints no statistics (all missing, or values whose squares no
+// double holds, listed as invalid); a column around 5,000,000 keeps its standard deviation, here
+// checked against the two-pass form.
+TEST(Kolmbatch, StatsPrintsOnlyStatisticsThatExist) {
+  kolm::test::TempDir temp;
+  temp.write("gaps.txt",
+             "FIELD_DELIMITER COMMA\nMISSING_VALUE -1\nVARIABLE \"None\" NONE QUANTITATIVE\n"
+             "VARIABLE \"Huge\" HUGE QUANTITATIVE\nVARIABLE \"Large\" LARGE QUANTITATIVE\n");
+  const std::vector<double> large = {5000006.19, 5000003.69, 5000004.73, 5000006.24, 5000003.17, 5000003.57};
+  std::string data;
+  for (size_t k = 0; k < large.size(); ++k)
+    data += std::string("-1,") + (k % 2 ? "-" : "") + "1.7e308," + std::to_string(large[k]) + "\n";
+  temp.write("gaps.csv", data);
+  const BatchRun run = kolmbatch(temp, {"stats", "--param", temp.file("gaps.txt"), "--data", temp.file("gaps.csv"),
+                                        "--report", temp.file("gaps.stat")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::vector<std::string> line(4);
+  for (std::string& l : line) std::getline(lines, l);
+  EXPECT_EQ(line[1], "1\tNONE\tQUANTITATIVE\t0\t6\t0\t\t\t\t");
+  EXPECT_EQ(line[2], "2\tHUGE\tQUANTITATIVE\t0\t0\t6\t\t\t\t");
+  double mean = 0, squares = 0;
+  for (double x : large) mean += x / static_cast<double>(large.size());
+  for (double x : large) squares += (x - mean) * (x - mean);
+  const double sd = std::sqrt(squares / static_cast<double>(large.size()));
+  const double printed = std::stod(line[3].substr(line[3].rfind('\t') + 1));
+  EXPECT_NEAR(printed, sd, 1e-9 * sd) << line[3];
+  const std::string report = slurp(temp.file("gaps.stat"));
+  for (const char* wrong : {"inf", "nan", "e+20"}) EXPECT_EQ(report.find(wrong), std::string::npos) << wrong;
 }
 
 TEST(Kolmbatch, FailuresExitWithOneAndTheirText) {

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <tuple>
 
 #include "analyses/factorial_engine.h"
 #include "analyses/factorial_params.h"
@@ -20,14 +21,18 @@
 namespace kolm::batch {
 namespace {
 
-bool parse_int(const std::string& text, long& value) {
+constexpr long LARGEST_INT32 = 2147483647;
+
+// A whole number from low to high; false on anything else. Every number is checked against the
+// field it goes to, so that 4294967297 objects are refused rather than cut to 32 bits (1).
+bool parse_int(const std::string& text, long low, long high, long& value) {
   const char* end = text.data() + text.size();
   auto [at, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && at == end;
+  return ec == std::errc() && at == end && value >= low && value <= high;
 }
 
-// "1-10,12" into numbers; false on anything else.
-bool parse_list(const std::string& text, std::vector<long>& out) {
+// "1-10,12" into numbers from low to high; false on anything else.
+bool parse_list(const std::string& text, long low, long high, std::vector<long>& out) {
   out.clear();
   if (text.empty()) return true;
   size_t start = 0;
@@ -35,18 +40,25 @@ bool parse_list(const std::string& text, std::vector<long>& out) {
     const size_t comma = std::min(text.find(',', start), text.size());
     const std::string item = text.substr(start, comma - start);
     const size_t dash = item.find('-', 1);
-    long low = 0, high = 0;
+    long first = 0, last = 0;
     if (dash == std::string::npos) {
-      if (!parse_int(item, low)) return false;
-      high = low;
-    } else if (!parse_int(item.substr(0, dash), low) || !parse_int(item.substr(dash + 1), high) || high < low) {
+      if (!parse_int(item, low, high, first)) return false;
+      last = first;
+    } else if (!parse_int(item.substr(0, dash), low, high, first) ||
+               !parse_int(item.substr(dash + 1), low, high, last) || last < first) {
       return false;
     }
-    if (high - low > 100000) return false;
-    for (long v = low; v <= high; ++v) out.push_back(v);
+    if (last - first > 100000) return false;
+    for (long v = first; v <= last; ++v) out.push_back(v);
     start = comma + 1;
   }
   return true;
+}
+
+// "--objects 4294967297: one or two numbers from 0 to 2147483647"
+std::string refused(const char* option, const std::string& text, const char* what, long low, long high) {
+  return std::string(option) + " " + text + ": " + what + " from " + std::to_string(low) + " to " +
+         std::to_string(high);
 }
 
 int fail(const std::string& text) {
@@ -115,30 +127,28 @@ std::string build_request(const FactorialOptions& o, const DataSet& ds, bool pca
   r.covariance = o.covariance;
   r.output_dir = o.out;
   r.roles.assign(static_cast<size_t>(ds.n_vars), ROLE_NONE);
-  for (auto [text, role] : {std::pair{&o.active, ROLE_ACTIVE}, std::pair{&o.supp, ROLE_SUPPLEMENTARY}}) {
+  for (auto [option, text, role] : {std::tuple{"--active", &o.active, ROLE_ACTIVE},
+                                    std::tuple{"--supp", &o.supp, ROLE_SUPPLEMENTARY}}) {
     std::vector<long> numbers;
-    if (!parse_list(*text, numbers)) return "bad variable list " + *text;
-    for (long n : numbers) {
-      if (n < 1 || n > ds.n_vars) return "variable number out of range: " + std::to_string(n);
-      r.roles[static_cast<size_t>(n - 1)] = role;
-    }
+    if (!parse_list(*text, 1, ds.n_vars, numbers)) return refused(option, *text, "variable numbers", 1, ds.n_vars);
+    for (long n : numbers) r.roles[static_cast<size_t>(n - 1)] = role;
   }
-  for (auto [text, target] : {std::pair{&o.weight, &r.weight_var}, std::pair{&o.label, &r.label_var}}) {
+  for (auto [option, text, target] : {std::tuple{"--weight", &o.weight, &r.weight_var},
+                                      std::tuple{"--label", &o.label, &r.label_var}}) {
     long n = 0;
     if (text->empty()) continue;
-    if (!parse_int(*text, n) || n < 1 || n > ds.n_vars) return "bad variable number " + *text;
+    if (!parse_int(*text, 1, ds.n_vars, n)) return refused(option, *text, "a variable number", 1, ds.n_vars);
     *target = static_cast<int>(n - 1);
   }
+  // Whether the objects exist is the request's own check; here only that the numbers fit.
   std::vector<long> objects;
-  if (!parse_list(o.objects, objects) || objects.size() > 2) return "bad --objects " + o.objects;
+  if (!parse_list(o.objects, 0, LARGEST_INT32, objects) || objects.size() > 2)
+    return refused("--objects", o.objects, "one or two numbers", 0, LARGEST_INT32);
   r.n_active_objects = objects.empty() ? ds.n_units : static_cast<std::int32_t>(objects[0]);
   r.n_supp_objects = objects.size() > 1 ? static_cast<std::int32_t>(objects[1]) : 0;
   std::vector<long> groups;
-  if (!parse_list(o.groups, groups)) return "bad --groups " + o.groups;
-  for (long g : groups) {
-    if (g < 1 || g > MAX_COLUMNS) return "bad --groups " + o.groups;
-    r.group_sizes.push_back(static_cast<std::int16_t>(g));
-  }
+  if (!parse_list(o.groups, 1, MAX_COLUMNS, groups)) return refused("--groups", o.groups, "column counts", 1, MAX_COLUMNS);
+  for (long g : groups) r.group_sizes.push_back(static_cast<std::int16_t>(g));
   return {};
 }
 
@@ -148,8 +158,8 @@ int run_factorial_verb(const Arguments& arguments, bool pca) {
   if (o.param.empty() || o.data.empty() || o.out.empty() || o.active.empty())
     return fail("--param, --data, --out and --active are required");
   std::vector<long> counts;
-  if (!parse_list(o.factors, counts) || (!counts.empty() && counts.size() != 4))
-    return fail("--factors takes four numbers: SAVED,OBJECTS,VARIABLES,PLANE");
+  if (!parse_list(o.factors, 0, MAX_COLUMNS, counts) || (!counts.empty() && counts.size() != 4))
+    return fail(refused("--factors", o.factors, "four numbers SAVED,OBJECTS,VARIABLES,PLANE", 0, MAX_COLUMNS));
   // The result set the run writes (its report takes a free numbered name).
   const std::string name = o.name.empty() ? std::filesystem::path(o.data).stem().string() : o.name;
   std::vector<std::string> results;

@@ -32,7 +32,7 @@ void print_statistics(const std::vector<Variable>& vars) {
     const Variable& v = vars[i];
     std::printf("%d\t%s\t%s\t%d\t%d\t%d", static_cast<int>(i) + 1, v.short_name.c_str(), kind_word(v.kind),
                 v.n_valid, v.n_missing, v.n_invalid);
-    if (v.is_numeric()) {
+    if (v.is_numeric() && v.n_valid > 0) {  // without a valid value there is nothing to print
       std::printf("\t%.10g\t%.10g\t%.10g\t%.10g\n", v.min, v.max, v.mean, v.stdev);
     } else {
       std::fputs("\t\t\t\t\n", stdout);
