@@ -7,6 +7,8 @@
 
 #include "datasets/load_data_set.h"
 #include "factorial_dialogs_fixture.h"
+#include "support/batch_run.h"
+#include "support/result_files.h"
 #include "platform/paths.h"
 #include "shell/menu_state.h"
 #include "shell/output.h"
@@ -16,6 +18,29 @@ namespace kolm {
 namespace {
 
 using test::FactorialDialogTest;
+using namespace test;
+
+// The words of a command line as a POSIX shell splits them (single quotes only, as the log writes).
+std::vector<std::string> shell_words(const std::string& line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, any = false;
+  for (char c : line) {
+    if (c == '\'') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word += c;
+      any = true;
+    }
+  }
+  if (any) words.push_back(word);
+  return words;
+}
 
 class FactorialCommandTest : public FactorialDialogTest {
  protected:
@@ -97,6 +122,25 @@ TEST_F(FactorialCommandTest, PrincipalComponentsRunToTheViewer) {
   EXPECT_NE(log.find(format_text("%s\n%s <%s>\n", message(623), message(624), s.output_dir.c_str())),
             std::string::npos)
       << log;
+
+  // The log's kolmbatch command replays the run: the same files, written by the batch front.
+  const size_t at = log.rfind("kolmbatch pca ");
+  ASSERT_NE(at, std::string::npos) << log;
+  std::vector<std::string> words = shell_words(log.substr(at, log.find('\n', at) - at));
+  ASSERT_GT(words.size(), 2u);
+  words.erase(words.begin());
+  TempDir replay, batch_tmp;
+  const auto out_option = std::find(words.begin(), words.end(), "--out");
+  ASSERT_NE(out_option, words.end());
+  EXPECT_EQ(*(out_option + 1), s.output_dir);
+  *(out_option + 1) = replay.path().string();
+  const BatchRun run = run_kolmbatch(words, replay.path().string(), batch_tmp.path().string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(replay.read("report.vnt"), out.read("report.vnt"));
+  EXPECT_EQ(replay.read(file_name_of(s.last_report_path)).substr(30), out.read(file_name_of(s.last_report_path)).substr(30));
+  const BinaryDifference pcs = compare_pcs_files(out.file("report.PCS"), replay.file("report.PCS"),
+                                                 replay.path().string(), s.output_dir, 1e-12);
+  EXPECT_TRUE(pcs.same) << pcs.where;
 
   std::shared_ptr<Dialog> results = afatt_result_dialog();
   ASSERT_NE(results, nullptr);
