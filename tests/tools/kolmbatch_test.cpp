@@ -74,9 +74,7 @@ TEST(Kolmbatch, StatsPrintsOneLinePerVariableAndWritesTheReport) {
             "5\tCONST\tCOUNT\t6\t0\t0\t4\t4\t4\t0\n"
             "6\tW\tQUANTITATIVE\t6\t0\t0\t0.5\t2\t1.25\t0.5590169944\n");
   // The same report as the Stats button, and the error listing in the scratch folder.
-  std::string report = slurp(temp.file("r.stat"));
-  std::erase(report, '\r');
-  EXPECT_EQ(report, slurp(FIXTURES + "report.stat"));
+  EXPECT_EQ(slurp(temp.file("r.stat")), slurp(FIXTURES + "report.stat"));
   EXPECT_NE(slurp(temp.file("KOLMEN/errors")).find("'q'"), std::string::npos);
   EXPECT_FALSE(run.err.empty());  // the notice about the faulty value
 }
