@@ -86,9 +86,13 @@ TEST_F(StringTableTest, RealTextsRoundTripThroughPackerAndLoader) {
     for (int n = 0; n < MESSAGE_COUNT; ++n) {
       // Rebuild the expected text from the source line: strip tag and quotes, "\n" -> CR.
       const std::string& line = blocks[static_cast<size_t>(language)].entries[static_cast<size_t>(n)];
-      std::string expected = line.substr(line.find('"') + 1);
-      expected.pop_back();
-      for (size_t at; (at = expected.find("\\n")) != std::string::npos;) expected.replace(at, 2, "\r");
+      const std::string quoted = line.substr(line.find('"') + 1, line.size() - line.find('"') - 2);
+      std::string expected;
+      for (size_t i = 0; i < quoted.size(); ++i) {
+        const bool line_break = quoted.compare(i, 2, "\\n") == 0;
+        expected += line_break ? '\r' : quoted[i];
+        if (line_break) ++i;
+      }
       ASSERT_EQ(message(n), expected) << "language " << language << " message " << n;
     }
     EXPECT_EQ(shell().help_path, dir_.dir() + (language == 0 ? "KOLMENG.html" : "KOLMITA.html"));
