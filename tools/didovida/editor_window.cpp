@@ -132,7 +132,7 @@ bool EditorWindow::open(const EditorArgs& args) {
   if (args.kind == FileKind::DataView) setup_data_view(args, loaded.raw);
 
   // Laying out a line takes time in proportion to its length, all at once: a line of many
-  // megabytes would freeze the window for minutes. Such files are shown cut and left unchanged.
+  // megabytes would freeze the window while it is laid out. Such files are shown cut, unchanged.
   cut_lines_ = loaded.longest_line > LONG_LINE;
   if (cut_lines_) {
     prompts_->warn(QStringLiteral("The file <%1> holds lines longer than %2 characters.\n"
