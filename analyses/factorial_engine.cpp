@@ -14,7 +14,6 @@
 #include "formats/pcs_file.h"
 #include "datasets/cache_layout.h"
 #include "analyses/negative_counts.h"
-#include "datasets/cache_layout.h"
 #include "datasets/data_set.h"
 #include "datasets/input_guard.h"
 #include "platform/output_file.h"

@@ -92,16 +92,8 @@ void element_figures(const Results& r, const double* f, double mass, double dist
   out.qlt = static_cast<std::int16_t>(std::min(1000.0, std::trunc(quality + 0.4999999)));
 }
 
-// The name is the line's first field: blanks become '_', an empty name is written "_" (else the
-// class would be read as the name), and it is cut where readers stop keeping it.
 void write_plane_line(std::FILE* out, const char* name, const ElementFigures& e, int n, bool object) {
-  size_t length = std::strlen(name);
-  if (length > PLANE_NAME_MAX) {
-    length = PLANE_NAME_MAX;  // keep a multi-byte character whole or drop it
-    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
-  }
-  for (size_t i = 0; i < length; ++i) std::fputc(name[i] == ' ' ? '_' : name[i], out);
-  if (length == 0) std::fputc('_', out);
+  write_plane_name(out, name);
   std::fputs(" 0", out);
   NumberLine line(out);
   for (int k = 0; k < n; ++k) {

@@ -40,14 +40,14 @@ void make_data_set(const std::string& name, int n_vars, int kind, long n_units) 
   for (int i = 0; i < n_vars; ++i) {
     Variable v;
     v.long_name = "Variable " + std::to_string(i + 1);
-    v.short_name = "V" + std::to_string(i + 1);
+    v.short_name = std::string("V").append(std::to_string(i + 1));
     v.kind = kind;
     v.decimals = 2;
     v.min = -100;
     v.max = 100;
     if (kind == CATEGORIAL) {
       v.n_classes = 5;
-      for (int c = 0; c < 5; ++c) v.category_labels.push_back("V" + std::to_string(i + 1) + "c" + std::to_string(c + 1));
+      for (int c = 0; c < 5; ++c) v.category_labels.push_back(std::string("V").append(std::to_string(i + 1)) + "c" + std::to_string(c + 1));
     }
     ds.vars.push_back(v);
   }

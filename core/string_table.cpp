@@ -7,6 +7,7 @@
 #include "platform/ui_port.h"
 #include "core/message_file.h"
 #include "core/shell_state.h"
+#include "core/message_conversions.h"
 
 namespace kolm {
 namespace {
@@ -87,6 +88,8 @@ Status load_string_table() {
   std::vector<std::uint32_t> positions;
   std::string error;
   if (!unpack_block(block, record.count, positions, error)) return fail(path, error);
+  // Many texts are printf formats: one asking for other arguments than the callers pass is refused.
+  if (!check_conversions(block.data(), positions, MESSAGE_COUNT, error)) return fail(path, error);
 
   StringTableState& table = table_state();
   table.block = std::move(block);

@@ -13,7 +13,9 @@ namespace kolm {
 constexpr int MESSAGE_COUNT = 864;  // the program uses message numbers 0 to 863
 
 // Loads the table for shell().settings.language from program_dir + "KOLMSTR.BIN" and sets
-// help_path. On failure shows a box captioned "KOLMEN initialization error!" and returns STATUS_FAIL.
+// help_path. A file whose texts carry other printf placeholders than the program passes is refused
+// like a damaged one. On failure shows a box captioned "KOLMEN initialization error!" and returns
+// STATUS_FAIL.
 Status load_string_table();
 void free_string_table();
 bool string_table_loaded();

@@ -1,5 +1,6 @@
 #include "datasets/data_text_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -9,7 +10,6 @@
 #include "datasets/report.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
-#include "datasets/cache_layout.h"
 #include "datasets/input_guard.h"
 #include "platform/output_file.h"
 
@@ -97,12 +97,12 @@ void write_value(LineWriter& out, const DataSet& set, const Variable& v, const u
     default: {
       const size_t slot = static_cast<size_t>(v.width) + 1;
       const std::string_view text = trim_blanks(std::string_view(reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), slot)));
+      // Printed from the view itself: no string is built per value.
+      const int length = static_cast<int>(text.size());
       if (set.quote_ids || needs_quotes(text, delimiter)) {
-        const std::string quoted = "\"" + std::string(text) + "\"";
-        out.add("%-*s%c", v.display_width + 2, quoted.c_str(), delimiter);
+        out.add("\"%.*s\"%*s%c", length, text.data(), std::max(0, v.display_width - length), "", delimiter);
       } else {
-        const std::string plain(text);
-        out.add("%-*s%c", v.display_width, plain.c_str(), delimiter);
+        out.add("%-*.*s%c", v.display_width, length, text.data(), delimiter);
       }
       break;
     }

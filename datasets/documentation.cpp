@@ -17,7 +17,10 @@ namespace {
 constexpr int CATEGORY_BAR = 25;
 constexpr int LABEL_WIDTH = 24;
 
-void put(std::FILE* out, const std::string& text) { std::fputs(text.c_str(), out); }
+// A line break in a message text is a carriage return; the report's lines end with '\n' only.
+void put(std::FILE* out, const std::string& text) {
+  for (char c : text) std::fputc(c == '\r' ? '\n' : c, out);
+}
 
 void bar(std::FILE* out, std::int64_t count, std::int64_t largest, int width) {
   const int length = largest > 0 ? static_cast<int>(static_cast<double>(count) / static_cast<double>(largest) * width) : 0;

@@ -169,16 +169,24 @@ int16_t plane_thousandths(double value, bool* clamped) {
   return scaled < 0 ? INT16_MIN : INT16_MAX;
 }
 
+void write_plane_name(std::FILE* file, std::string_view name) {
+  size_t length = name.size();
+  if (length > PLANE_NAME_WRITE_MAX) {
+    length = PLANE_NAME_WRITE_MAX;
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
+  }
+  for (size_t i = 0; i < length; ++i) std::fputc(name[i] == ' ' ? '_' : name[i], file);
+  if (length == 0) std::fputc('_', file);
+}
+
 namespace {
 
 // One element line; object lines pad coordinates to 6 places, column lines do not.
 void write_element(std::FILE* file, const PlaneElementValues& e, size_t n, bool object_line,
                    int& clamped_values) {
-  std::string name = e.name.empty() ? std::string("_") : e.name;
-  std::replace(name.begin(), name.end(), ' ', '_');
-  if (name.size() > PLANE_NAME_MAX) name.resize(PLANE_NAME_MAX);  // readers keep no more
+  write_plane_name(file, e.name);
   const int16_t class_no = static_cast<int16_t>(std::clamp(e.class_no, INT16_MIN + 0, INT16_MAX + 0));
-  std::fprintf(file, "%s %d", name.c_str(), class_no);
+  std::fprintf(file, " %d", class_no);
   auto value_at = [](const std::vector<double>& v, size_t k) { return k < v.size() ? v[k] : 0.0; };
   auto emit = [&](const std::vector<double>& values, const char* format) {
     for (size_t k = 0; k < n; ++k) {

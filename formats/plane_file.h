@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kolm {
@@ -17,6 +18,10 @@ namespace kolm {
 constexpr int PLANE_MAX_FACTORS = 6;
 constexpr size_t PLANE_NAME_MAX = 40;    // a reader keeps at most this many characters of a name
 constexpr size_t PLANE_LINE_LIMIT = 599; // longest line, its line break included
+// Longest name a writer puts on an element line, in bytes: the rest of the longest line must still
+// fit in PLANE_LINE_LIMIT, also in the clustering's copy, which writes a 16-bit class and the 18
+// numbers of six factors each followed by a blank: " -32768 " + 18 x "-32768 " + line break.
+constexpr size_t PLANE_NAME_WRITE_MAX = PLANE_LINE_LIMIT - (8 + 18 * 7 + 1);
 
 enum ElementGroup : int {
   ACTIVE_OBJECTS = 0,
@@ -73,6 +78,11 @@ struct PlaneFileData {
   std::vector<double> inertia_pct;  // one per factor, 1 to 6 factors
   std::array<std::vector<PlaneElementValues>, GROUP_COUNT> groups;
 };
+
+// Writes the name field of an element line: blanks become "_", an empty name is written "_" (else
+// the class would be read as the name), and a name longer than PLANE_NAME_WRITE_MAX bytes is cut
+// there, keeping a multi-byte character whole or dropping it. No allocation: it runs per object.
+void write_plane_name(std::FILE* file, std::string_view name);
 
 // Rounds value x 1000 half away from zero by 0.4999999 and truncates; values beyond the 16-bit
 // range are clamped to it (the file holds 16-bit numbers) and clamped is set when given.

@@ -286,7 +286,7 @@ void TMain::GoClick() {
   bool ok = false;
   const int value = Inerzia->text().trimmed().toInt(&ok);
   if (!ok) {
-    plain("'" + Inerzia->text().toStdString() + "' is not a valid integer value.");
+    plain(QStringLiteral("'%1' is not a valid integer value.").arg(Inerzia->text()).toStdString());
     return;
   }
   switches_.min_inertia = value;

@@ -35,7 +35,10 @@ std::string resolve_resource_text(const ResourceText& text) {
     case ResourceText::Source::Literal: return text.literal;
     case ResourceText::Source::Message: {
       const auto& resolver = dialog_host_state().text_resolver;
-      return resolver ? resolver(text.message) : "@" + std::to_string(text.message);
+      if (resolver) return resolver(text.message);
+      std::string reference = "@";
+      reference += std::to_string(text.message);
+      return reference;
     }
     default: return std::string();
   }

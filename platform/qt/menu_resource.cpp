@@ -22,8 +22,8 @@ QString ResourceMenu::text_of(const ResourceText& text) const {
   switch (text.source) {
     case ResourceText::Source::Literal: return QString::fromStdString(text.literal);
     case ResourceText::Source::Message:
-      return QString::fromStdString(callbacks_.text_resolver ? callbacks_.text_resolver(text.message)
-                                                             : "@" + std::to_string(text.message));
+      if (callbacks_.text_resolver) return QString::fromStdString(callbacks_.text_resolver(text.message));
+      return QStringLiteral("@%1").arg(text.message);
     default: return QString();
   }
 }

@@ -84,6 +84,23 @@ TEST(FactorialBatch, CorrespondencesGiveTheEngineFiles) {
   EXPECT_EQ(lines[10].substr(0, 6), "BREAD ");
 }
 
+// Object names reach the plane file whole: the viewer keeps 40 characters, the file keeps them all.
+TEST(FactorialBatch, PlaneFileKeepsLongObjectNames) {
+  TempDir temp, out;
+  const std::string name = "North Mall of the Province of Reggio nell'Emilia, second floor";
+  std::string data = read_file(FIXTURES + "sales.csv");
+  data.replace(data.find("North Mall"), 10, name);
+  temp.write("sales.csv", data);
+  const BatchRun run = kolmbatch(temp, {"ca", "--param", FIXTURES + "sales.TXT", "--data", temp.file("sales.csv"),
+                                        "--out", out.path().string(), "--active", "2-5", "--label", "1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string written = name;
+  std::replace(written.begin(), written.end(), ' ', '_');
+  const auto lines = lines_of(read_file(out.file("sales.vnt")));
+  ASSERT_GT(lines.size(), 4u);
+  EXPECT_EQ(lines[4].substr(0, written.size() + 1), written + " ");
+}
+
 TEST(FactorialBatch, PrincipalComponentsWithDefaultFactors) {
   TempDir temp, out;
   const BatchRun run = kolmbatch(temp, {"pca", "--param", FIXTURES + "sales.TXT", "--data", FIXTURES + "sales.csv",

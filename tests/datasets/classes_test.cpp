@@ -20,7 +20,7 @@ class ClassesTest : public DataSetTest {
   Variable& load(const std::string& variable_lines, const std::vector<std::string>& values) {
     std::string data;
     for (const std::string& v : values) data += v + "\n";
-    DataSet& set = new_set("C" + std::to_string(++counter_), "FIELD_DELIMITER COMMA\n" + variable_lines, data);
+    DataSet& set = new_set(std::string("C").append(std::to_string(++counter_)), "FIELD_DELIMITER COMMA\n" + variable_lines, data);
     EXPECT_EQ(read_parameter_file(set), STATUS_OK) << diagnostics().text();
     EXPECT_GE(read_data_file(set), 0);
     set_ = &set;

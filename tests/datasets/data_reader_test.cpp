@@ -124,7 +124,7 @@ TEST_F(DataReaderTest, MissingAgainstInvalidPerKind) {
     SCOPED_TRACE(std::string(c.kind_line) + " / " + c.text);
     const std::string param = std::string("MISSING_VALUE 0\nFIELD_DELIMITER SEMICOLON\nVARIABLE \"v\" ") +
                               c.kind_line + "\nVARIABLE \"k\" COUNT\n";
-    ASSERT_GE(load("K" + std::to_string(++k), param, std::string(c.text) + ";1\n"), 0);
+    ASSERT_GE(load(std::string("K").append(std::to_string(++k)), param, std::string(c.text) + ";1\n"), 0);
     const Variable& v = set_->vars[0];
     EXPECT_EQ(v.n_valid + v.n_missing + v.n_invalid, 1);
     const std::string got = v.n_valid == 1 ? "valid" : v.n_missing == 1 ? "missing" : "invalid";

@@ -73,7 +73,7 @@ class ModelTest : public DataSetTest {
 };
 
 TEST_F(ModelTest, SlotsGrowByTenAndEmptySlotsAreReused) {
-  for (int k = 0; k < 50; ++k) open_named("S" + std::to_string(k));
+  for (int k = 0; k < 50; ++k) open_named(std::string("S").append(std::to_string(k)));
   EXPECT_EQ(data_sets().data_set_capacity, 50);
   EXPECT_EQ(open_named("S50"), 50);
   EXPECT_EQ(data_sets().data_set_capacity, 60);

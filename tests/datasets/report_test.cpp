@@ -18,15 +18,12 @@ namespace {
 
 using test::DataSetTest;
 
-// The text of a file with its line ends made plain ("\r\n" and "\n" alike), so that the
-// comparison is about the layout and the figures.
+// The bytes of a file: reports end their lines with '\n' only, so they are compared as they are.
 std::string read_whole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
-  std::string plain = text.str();
-  std::erase(plain, '\r');
-  return plain;
+  return text.str();
 }
 
 class ReportTest : public DataSetTest {
@@ -51,6 +48,20 @@ TEST_F(ReportTest, GoldenStatisticsReport) {
   const std::string report = files.file("report.stat");
   ASSERT_EQ(distribution_report(set, cache_path(set), report), 1);
   EXPECT_EQ(read_whole(report), read_whole(fixture("report.stat")));
+}
+
+// The Italian texts lay the report out line for line as the English ones, with '\n' line ends only.
+TEST_F(ReportTest, ItalianReportKeepsTheLayout) {
+  DataSet& set = load_fixture();
+  for (Variable& v : set.vars) v.needs_classes = true;
+  shell().settings.language = LANGUAGE_ITALIAN;
+  ASSERT_EQ(load_string_table(), STATUS_OK);
+  const std::string report = files.file("report.stat");
+  ASSERT_EQ(distribution_report(set, cache_path(set), report), 1);
+  const std::string italian = read_whole(report);
+  const std::string english = read_whole(fixture("report.stat"));
+  EXPECT_EQ(italian.find('\r'), std::string::npos);
+  EXPECT_EQ(std::count(italian.begin(), italian.end(), '\n'), std::count(english.begin(), english.end(), '\n'));
 }
 
 TEST_F(ReportTest, DocumentationTable) {

@@ -125,8 +125,11 @@ TEST_F(StatisticsTest, VariablesWithoutValidValuesShowNoStatistics) {
   const std::string text = files.read("gaps.stat");
   for (const char* wrong : {"inf", "nan", "1e+20", "100000000000000000000"})
     EXPECT_EQ(text.find(wrong), std::string::npos) << wrong << "\n" << text;
+  // The reason without its line end, which the report writes as LF.
+  std::string reason = message(442);
+  while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n')) reason.pop_back();
   size_t reasons = 0;
-  for (size_t at = text.find(message(442)); at != std::string::npos; at = text.find(message(442), at + 1)) ++reasons;
+  for (size_t at = text.find(reason); at != std::string::npos; at = text.find(reason, at + 1)) ++reasons;
   EXPECT_EQ(reasons, 2u) << text;
 
   const std::filesystem::path before = std::filesystem::current_path();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include "platform/byte_io.h"
 #include "core/message_file.h"
 #include "core/shell_state.h"
+#include "core/message_conversions.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 
@@ -20,10 +23,20 @@ namespace {
 
 const std::string MESSAGES_DIR = std::string(KOLM_FIXTURES) + "/../../resources/messages/";
 
-// Entries "N xN" for every message, so each text names its own number.
+// Entries "N xN" for every message, so each text names its own number, followed by the
+// placeholders the program passes to that message.
 std::vector<std::string> numbered_entries(const std::string& prefix) {
   std::vector<std::string> entries;
-  for (int n = 0; n < MESSAGE_COUNT; ++n) entries.push_back(std::to_string(n) + " " + prefix + std::to_string(n));
+  for (int n = 0; n < MESSAGE_COUNT; ++n) {
+    entries.push_back(std::to_string(n) + " " + prefix + std::to_string(n) + std::string(expected_conversions(n)));
+  }
+  return entries;
+}
+
+std::vector<std::string> real_entries(const char* language_file) {
+  std::vector<std::string> entries;
+  std::string error;
+  EXPECT_TRUE(read_entry_file(MESSAGES_DIR + language_file, MESSAGE_COUNT, entries, error)) << error;
   return entries;
 }
 
@@ -73,9 +86,13 @@ TEST_F(StringTableTest, RealTextsRoundTripThroughPackerAndLoader) {
     for (int n = 0; n < MESSAGE_COUNT; ++n) {
       // Rebuild the expected text from the source line: strip tag and quotes, "\n" -> CR.
       const std::string& line = blocks[static_cast<size_t>(language)].entries[static_cast<size_t>(n)];
-      std::string expected = line.substr(line.find('"') + 1);
-      expected.pop_back();
-      for (size_t at; (at = expected.find("\\n")) != std::string::npos;) expected.replace(at, 2, "\r");
+      const std::string quoted = line.substr(line.find('"') + 1, line.size() - line.find('"') - 2);
+      std::string expected;
+      for (size_t i = 0; i < quoted.size(); ++i) {
+        const bool line_break = quoted.compare(i, 2, "\\n") == 0;
+        expected += line_break ? '\r' : quoted[i];
+        if (line_break) ++i;
+      }
       ASSERT_EQ(message(n), expected) << "language " << language << " message " << n;
     }
     EXPECT_EQ(shell().help_path, dir_.dir() + (language == 0 ? "KOLMENG.html" : "KOLMITA.html"));
@@ -190,6 +207,58 @@ TEST_F(StringTableTest, DamagedFilesFailWithABoxNamingTheFile) {
   EXPECT_NE(ui->boxes[0].text.find("missing/KOLMSTR.BIN"), std::string::npos);
 }
 
+// The texts are printf formats: a file whose texts ask for other arguments than the callers pass
+// would make printf read past them, so it is refused at start-up like a damaged file.
+TEST_F(StringTableTest, TextsWithOtherPlaceholdersAreRefused) {
+  ASSERT_EQ(expected_conversions(140), "%s%s");
+  ASSERT_EQ(expected_conversions(87), "%d%s");
+  ASSERT_EQ(expected_conversions(164), "%9d");
+  std::string sixteen;
+  for (int k = 0; k < 16; ++k) sixteen += " %s";
+  struct Case {
+    int language;
+    int n;
+    std::string text;  // the entry's text, quoted in the entry
+    bool loads;
+  } cases[] = {
+      {0, 140, "The data file" + sixteen, false},
+      {1, 140, "Il file" + sixteen, false},
+      {0, 140, "The data file %s holds faulty records.", false},
+      {0, 87, "Line %s: value not acceptable: %d", false},
+      {0, 164, "Valid cases %d", false},
+      {0, 31, "Working folder: %d", false},
+      {0, 12, "100%", false},
+      {0, 12, "written to %n", false},
+      {0, 12, "%1$s", false},
+      {0, 12, "%ls", false},
+      {0, 12, "unused, 100%% sure", true},
+      {1, 87, "Riga %d: valore %s non accettabile", true},
+  };
+  const std::vector<std::string> english = real_entries("ENG.txt");
+  const std::vector<std::string> italian = real_entries("ITA.txt");
+  for (const Case& c : cases) {
+    std::vector<MessageBlockSource> blocks = {{0, 200, english}, {1, 77, italian}};
+    blocks[static_cast<size_t>(c.language)].entries[static_cast<size_t>(c.n)] =
+        std::to_string(c.n) + " \"" + c.text + "\"";
+    test::ScopedScriptedUi ui;
+    const Status status = load(pack_message_file(blocks), c.language);
+    if (c.loads) {
+      EXPECT_EQ(status, STATUS_OK) << c.text;
+      EXPECT_EQ(message(c.n), c.text);
+      EXPECT_TRUE(ui->boxes.empty()) << c.text;
+      continue;
+    }
+    EXPECT_EQ(status, STATUS_FAIL) << c.text;
+    EXPECT_FALSE(string_table_loaded()) << c.text;
+    ASSERT_EQ(ui->boxes.size(), 1u) << c.text;
+    EXPECT_EQ(ui->boxes[0].caption, "KOLMEN initialization error!");
+    EXPECT_EQ(ui->boxes[0].style, static_cast<unsigned>(BOX_ICON_WARNING | BOX_FOREGROUND | BOX_NO_OWNER));
+    EXPECT_NE(ui->boxes[0].text.find(dir_.file("KOLMSTR.BIN")), std::string::npos) << c.text;
+    EXPECT_NE(ui->boxes[0].text.find("message " + std::to_string(c.n) + " "), std::string::npos)
+        << ui->boxes[0].text;
+  }
+}
+
 TEST(EntryFile, RefusesLinesTheLoaderWouldNotReturnAsWritten) {
   test::TempDir dir;
   struct Case {
@@ -233,9 +302,17 @@ TEST(Mkstrings, WritesTheFileOrRefusesBadInput) {
   const std::string eng = MESSAGES_DIR + "ENG.txt";
   const std::string ita = MESSAGES_DIR + "ITA.txt";
   dir.write("bad.txt", "0 ok\n2 skipped\n");
+  // The Italian texts with one placeholder too many in message 140.
+  std::ifstream ita_in(ita, std::ios::binary);
+  std::string italian((std::istreambuf_iterator<char>(ita_in)), std::istreambuf_iterator<char>());
+  const size_t at = italian.find("\n140 \"");
+  ASSERT_NE(at, std::string::npos);
+  italian.insert(italian.find('"', at + 7), " %s");
+  dir.write("ita_extra.txt", italian);
   EXPECT_EQ(run_program({tool, dir.file("OUT.BIN"), eng, ita}), 0);
   EXPECT_GT(dir.read("OUT.BIN").size(), 2 * MESSAGE_RECORD_SIZE + 2 * MESSAGE_COUNT);
   EXPECT_EQ(run_program({tool, dir.file("BAD.BIN"), eng, dir.file("bad.txt")}), 1);
+  EXPECT_EQ(run_program({tool, dir.file("BAD.BIN"), eng, dir.file("ita_extra.txt")}), 1);
   EXPECT_EQ(run_program({tool, dir.file("BAD.BIN")}), 1);
   EXPECT_TRUE(dir.read("BAD.BIN").empty());
 }

@@ -37,7 +37,7 @@ struct Var {
 class Caller {
  public:
   Caller(std::vector<Var> vars, int16_t ca_mode, int16_t command_state) : vars_(std::move(vars)) {
-    for (int n = 0; n < NOMINA_MESSAGE_COUNT; ++n) texts_.push_back("m" + std::to_string(n));
+    for (int n = 0; n < NOMINA_MESSAGE_COUNT; ++n) texts_.push_back(std::string("m").append(std::to_string(n)));
     texts_[775] = "Only %d active columns.";
     for (const Var& v : vars_) {
       labels_.emplace_back();
@@ -278,7 +278,7 @@ TEST(Nomina, CountTableGroupsFromMarkedColumns) {
     Caller c(vars, NOMINA_CA_MODE_COUNT, NOMINA_COMMAND_CORRESPONDENCES);
     std::vector<Box> seen;
     const int16_t status = call_nomina(c, [&](Form& f) {
-      for (int col : k.marked) f.edit(col, 2, "*" + f.text(col, 2));
+      for (int col : k.marked) f.edit(col, 2, std::string("*").append(f.text(col, 2)));
       for (QMessageBox::StandardButton answer : k.presses) {
         if (answer != QMessageBox::NoButton) answer_next_box(f.window, answer, seen);
         f.press("Button1");

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <deque>
 #include <fstream>
@@ -129,6 +130,67 @@ TEST_F(DidovidaWindow, SavingKeepsLineEndsEncodingAndUnchangedBytes) {
   window.text_view()->insertPlainText(QString::fromUtf8("\xE2\x82\xAC"));
   ASSERT_TRUE(window.save());
   EXPECT_EQ(dir.read("latin.txt"), "\xE2\x82\xAC" "caff\xC3\xA8 1\r\nperch\xC3\xA9\xC2\xA0x\r\n");
+}
+
+// A byte order mark, lone carriage returns and mixed line ends: saved unchanged they come back byte
+// for byte; after edits every line the person did not touch keeps its own line end.
+TEST_F(DidovidaWindow, SavingKeepsTheMarkAndEachLinesOwnLineEnd) {
+  const std::string bytes = "\xEF\xBB\xBF" "one\r\ntwo\rthree\r\r\nfour\nfive";
+  dir.write("mixed.txt", bytes);
+  ASSERT_TRUE(window.open(args_for(dir.file("mixed.txt"), 1)));
+  EXPECT_EQ(window.line_count(), 6);
+  ASSERT_TRUE(window.save());
+  EXPECT_EQ(dir.read("mixed.txt"), bytes);
+
+  // Type in line 2, join lines 3 and 4 (the empty one), add a line after "four": the new line
+  // takes the file's first line end, CRLF.
+  QTextDocument* doc = window.text_view()->document();
+  QTextCursor c(doc->findBlockByNumber(1));
+  c.movePosition(QTextCursor::EndOfBlock);
+  c.insertText("2");
+  c = QTextCursor(doc->findBlockByNumber(2));
+  c.movePosition(QTextCursor::EndOfBlock);
+  c.deleteChar();
+  c = QTextCursor(doc->findBlockByNumber(3));
+  c.movePosition(QTextCursor::EndOfBlock);
+  c.insertText("\nadded");
+  ASSERT_TRUE(window.save());
+  EXPECT_EQ(dir.read("mixed.txt"), "\xEF\xBB\xBF" "one\r\ntwo2\rthree\r\nfour\nadded\r\nfive");
+}
+
+// A line of several megabytes would freeze the window while it is laid out: such a file opens at
+// once, read-only, with its long lines cut and a notice; saving it copies the bytes unchanged.
+TEST_F(DidovidaWindow, HugeLinesOpenReadOnlyAndCut) {
+  const std::string huge = "start" + std::string(3'000'000, 'x') + "\r\nlast\rline";
+  dir.write("huge.txt", huge);
+  ASSERT_TRUE(window.open(args_for(dir.file("huge.txt"), 1)));
+  QElapsedTimer clock;
+  clock.start();
+  while (window.is_loading() && clock.elapsed() < 60000) QCoreApplication::processEvents();
+  ASSERT_FALSE(window.is_loading());
+  EXPECT_TRUE(window.shows_cut_lines());
+  EXPECT_TRUE(window.text_view()->isReadOnly());
+  EXPECT_TRUE(window.windowTitle().contains("read-only"));
+  ASSERT_EQ(prompts.warnings.size(), 1u);
+  EXPECT_TRUE(prompts.warnings[0].contains("huge.txt"));
+  EXPECT_EQ(window.line_count(), 3);
+  const QString first = window.text_view()->document()->firstBlock().text();
+  EXPECT_TRUE(first.startsWith("startxxx"));
+  EXPECT_LT(first.size(), EditorWindow::LONG_LINE + 64);
+  EXPECT_EQ(window.text_view()->document()->lastBlock().text(), QString("line"));
+  window.text_view()->grab();  // lays out what is shown
+
+  ASSERT_TRUE(window.save());
+  EXPECT_EQ(dir.read("huge.txt"), huge);
+  prompts.save_path = QString::fromStdString(dir.file("copy.txt"));
+  ASSERT_TRUE(window.save_as());
+  EXPECT_EQ(dir.read("copy.txt"), huge);
+
+  // A file whose lines fit opens editable again.
+  dir.write("small.txt", "a\n");
+  ASSERT_TRUE(window.open(args_for(dir.file("small.txt"), 1)));
+  EXPECT_FALSE(window.shows_cut_lines());
+  EXPECT_FALSE(window.text_view()->isReadOnly());
 }
 
 TEST_F(DidovidaWindow, AsksBeforeLosingChanges) {

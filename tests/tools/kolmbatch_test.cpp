@@ -77,9 +77,7 @@ TEST(Kolmbatch, StatsPrintsOneLinePerVariableAndWritesTheReport) {
             "6\tW\tQUANTITATIVE\t6\t0\t0\t0.5\t2\t1.25\t0.5590169944\n");
   // The same report as the Stats button; the notice about the faulty value and the error
   // listing, which goes with the run's scratch folder, on standard error.
-  std::string report = slurp(temp.file("r.stat"));
-  std::erase(report, '\r');
-  EXPECT_EQ(report, slurp(FIXTURES + "report.stat"));
+  EXPECT_EQ(slurp(temp.file("r.stat")), slurp(FIXTURES + "report.stat"));
   EXPECT_NE(run.err.find("'q'"), std::string::npos) << run.err;
 }
 

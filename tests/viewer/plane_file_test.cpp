@@ -1,7 +1,10 @@
 // The plane file: what the writer puts on each line and what the reader makes of good and bad files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "formats/plane_file.h"
 #include "support/temp_dir.h"
@@ -52,6 +55,42 @@ TEST(PlaneFileWriter, ClampsValuesBeyondSixteenBitsAndRefusesBadFactorCounts) {
   EXPECT_FALSE(write_plane_file(dir.file("seven.vnt"), data).ok);
   data.inertia_pct = {1.0};
   EXPECT_FALSE(write_plane_file(dir.file("no/such/folder/x.vnt"), data).ok);
+}
+
+// Names are written whole; only a name that would push a line past the format's 599 characters is
+// cut, at a character boundary, so that every line still fits, the clustering's copy included.
+TEST(PlaneFileWriter, WritesWholeNamesWithinTheLineLimit) {
+  // The clustering copies a line as name, " -32768 " and 18 numbers "-32768 ", then the line break.
+  ASSERT_EQ(PLANE_NAME_WRITE_MAX, 599u - (8u + 18u * 7u + 1u));
+  const std::string sixty = "Comune di San Giovanni in Persiceto, provincia di Bologna";
+  // "à" is two bytes; after the 4-byte lead the 464th byte cut would split one.
+  std::string long_name = "abcd";
+  while (long_name.size() < 1000) long_name += "Città ";
+  ASSERT_EQ(static_cast<unsigned char>(long_name[464]) & 0xC0, 0x80);
+  TempDir dir;
+  PlaneFileData data;
+  data.inertia_pct.assign(6, 10.0);
+  const std::vector<double> extreme(6, -40.0);
+  data.groups[ACTIVE_OBJECTS] = {{sixty, 0, {1, 2, 3, 4, 5, 6}, {}, {}},
+                                 {long_name, 0, extreme, extreme, extreme}};
+  data.groups[SUPPLEMENTARY_VARIABLES] = {{long_name, -32768, extreme, extreme, extreme}};
+  ASSERT_TRUE(write_plane_file(dir.file("n.vnt"), data).ok);
+  std::stringstream file(dir.read("n.vnt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u + 6u + 3u);
+  EXPECT_EQ(lines[7].substr(0, sixty.size() + 3), "Comune_di_San_Giovanni_in_Persiceto,_provincia_di_Bologna 0 ");
+  std::string cut = long_name.substr(0, 463);
+  std::replace(cut.begin(), cut.end(), ' ', '_');
+  for (size_t i : {8u, 9u}) {
+    EXPECT_EQ(lines[i].substr(0, lines[i].find(' ')), cut);
+    EXPECT_LE(lines[i].size() + 1, PLANE_LINE_LIMIT);
+  }
+  // The viewer keeps its 40 characters.
+  PlaneContents in;
+  ASSERT_TRUE(read_plane_file(dir.file("n.vnt"), in).ok);
+  EXPECT_EQ(in.groups[ACTIVE_OBJECTS][0].name, "Comune_di_San_Giovanni_in_Persiceto,_pro");
+  EXPECT_EQ(in.groups[ACTIVE_OBJECTS][1].coord[5], -32768);
 }
 
 TEST(PlaneFileReader, ReadsWhatTheWriterWrote) {

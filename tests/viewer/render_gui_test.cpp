@@ -164,7 +164,7 @@ TEST(Render, ClassSwitchesAndMinimumInertiaFilterSymbolsAndNames) {
 
 TEST(Render, LargeObjectGroupsAreDrawnButNeverNamed) {
   std::vector<PlaneElement> many;
-  for (int i = 0; i < 2000; ++i) many.push_back(element("o" + std::to_string(i), (i % 40) * 40 - 800, (i / 40) * 15 - 400));
+  for (int i = 0; i < 2000; ++i) many.push_back(element(std::string("o").append(std::to_string(i)), (i % 40) * 40 - 800, (i / 40) * 15 - 400));
   Scene s({many, {}, {}, {}});
   s.render(CENTRED);
   EXPECT_EQ(s.records.items.size(), 2000u);

@@ -106,7 +106,7 @@ TEST(ViewerLoading, ObjectGroupsOfTwoThousandAreSwitchedOffAndNotListed) {
     ViewerWindow v;
     ASSERT_TRUE(v->FormCreate());
     std::vector<std::string> objects;
-    for (int i = 0; i < count; ++i) objects.push_back("o" + std::to_string(i) + " 0 " + std::to_string(i % 100) + " 5 1 1 1 1");
+    for (int i = 0; i < count; ++i) objects.push_back(std::string("o").append(std::to_string(i)) + " 0 " + std::to_string(i % 100) + " 5 1 1 1 1");
     v.dir.write("big.vnt", plane_text({objects, {}, {"V 0 10 10 1 1 1 1"}}));
     v.open(v.dir.file("big.vnt"));
     const bool large = count == 2000;

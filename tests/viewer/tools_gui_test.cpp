@@ -94,8 +94,8 @@ TEST(ViewerClasses, CheckBoxesSwitchTheirClassByNumber) {
   ASSERT_TRUE(v->FormCreate());
   std::vector<std::string> objects, centres;
   for (int j = 1; j <= 12; ++j) {
-    objects.push_back("o" + std::to_string(j) + " " + std::to_string(j) + " " + std::to_string(j * 50) + " 0 1 1 1 1");
-    centres.push_back("clas" + std::to_string(j) + " " + std::to_string(j) + " 0 " + std::to_string(j * 30) + " 1 1 1 1");
+    objects.push_back(std::string("o").append(std::to_string(j)) + " " + std::to_string(j) + " " + std::to_string(j * 50) + " 0 1 1 1 1");
+    centres.push_back(std::string("clas").append(std::to_string(j)) + " " + std::to_string(j) + " 0 " + std::to_string(j * 30) + " 1 1 1 1");
   }
   v.dir.write("k.vnt", plane_text({objects, {}, {}, centres}));
   v.open(v.dir.file("k.vnt"));

@@ -41,7 +41,7 @@ struct ViewerWindow {
 // A plane of two factors: one line per element "name class x y" with contributions 100.
 inline std::string plane_text(const std::vector<std::vector<std::string>>& groups, int factors = 2) {
   std::string text = std::to_string(factors);
-  for (const auto& g : groups) text += " " + std::to_string(g.size());
+  for (const auto& g : groups) text.append(" ").append(std::to_string(g.size()));
   for (size_t i = groups.size(); i < 4; ++i) text += " 0";
   text += " 0\n";
   for (int k = 0; k < factors; ++k) text += "10.0\n";

@@ -98,6 +98,10 @@ void EditorWindow::reset_document() {
   }
   model_.reset();
   format_ = TextFormat{};
+  raw_.clear();
+  cut_lines_ = false;
+  pending_ends_.clear();
+  ends_given_ = 0;
   text_->setReadOnly(false);
   text_->document()->setUndoRedoEnabled(false);
   text_->clear();
@@ -124,9 +128,25 @@ bool EditorWindow::open(const EditorArgs& args) {
     return false;
   }
   format_ = loaded.format;
+  raw_ = loaded.raw;
   if (args.kind == FileKind::DataView) setup_data_view(args, loaded.raw);
 
-  pending_ = std::move(loaded.text);
+  // Laying out a line takes time in proportion to its length, all at once: a line of many
+  // megabytes would freeze the window while it is laid out. Such files are shown cut, unchanged.
+  cut_lines_ = loaded.longest_line > LONG_LINE;
+  if (cut_lines_) {
+    prompts_->warn(QStringLiteral("The file <%1> holds lines longer than %2 characters.\n"
+                                  "They are shown cut, and the file is open read-only; "
+                                  "Save As writes an unchanged copy.")
+                       .arg(path_)
+                       .arg(LONG_LINE));
+    pending_ = cut_long_lines(loaded.text, LONG_LINE);
+  } else {
+    pending_ = std::move(loaded.text);
+  }
+  pending_ends_ = std::move(loaded.ends);
+  ends_given_ = 0;
+  update_title();
   pending_pos_ = 0;
   pending_line_ = args.line;
   text_->setReadOnly(true);
@@ -148,8 +168,16 @@ void EditorWindow::insert_next_block() {
   }
   QTextCursor cursor(text_->document());
   cursor.movePosition(QTextCursor::End);
-  cursor.insertText(pending_.mid(pending_pos_, end - pending_pos_));
+  const QString piece = pending_.mid(pending_pos_, end - pending_pos_);
+  cursor.insertText(piece);
   pending_pos_ = end;
+  // Line k of the file is block k: each block that now has a break after it takes its line end.
+  const size_t lines = ends_given_ + static_cast<size_t>(piece.count(u'\n'));
+  QTextBlock block = text_->document()->findBlockByNumber(static_cast<int>(ends_given_));
+  for (; ends_given_ < lines && ends_given_ < pending_ends_.size() && block.isValid(); ++ends_given_) {
+    block.setUserState(static_cast<int>(pending_ends_[ends_given_]));
+    block = block.next();
+  }
   if (pending_pos_ >= pending_.size()) {
     finish_loading();
   } else {
@@ -161,9 +189,10 @@ void EditorWindow::finish_loading() {
   feeder_->stop();
   pending_.clear();
   pending_pos_ = 0;
+  pending_ends_ = {};
   text_->document()->setUndoRedoEnabled(true);
   text_->document()->setModified(false);
-  text_->setReadOnly(false);
+  text_->setReadOnly(cut_lines_);
   model_stale_ = false;
   statusBar()->clearMessage();
   go_to_line(pending_line_);
@@ -243,7 +272,8 @@ void EditorWindow::update_status() {
 }
 
 void EditorWindow::update_title() {
-  const QString name = path_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path_).fileName();
+  QString name = path_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path_).fileName();
+  if (cut_lines_) name += QStringLiteral(" (read-only)");
   setWindowTitle(QStringLiteral("%1[*] - didovida").arg(name));
   setWindowModified(text_->document()->isModified());
 }
@@ -255,15 +285,36 @@ QString EditorWindow::document_text() const {
   return text;
 }
 
+QString EditorWindow::text_and_line_ends(std::vector<LineEnd>& ends) const {
+  ends.clear();
+  QString text;
+  for (QTextBlock block = text_->document()->begin(); block.isValid(); block = block.next()) {
+    text += block.text();
+    if (!block.next().isValid()) break;
+    text += u'\n';
+    // A block made by an edit has no state (-1): its line end is the file's usual one.
+    const int state = block.userState();
+    const bool known = state >= static_cast<int>(LineEnd::LF) && state <= static_cast<int>(LineEnd::FrameEnd);
+    ends.push_back(known ? static_cast<LineEnd>(state) : LineEnd::None);
+  }
+  return text;
+}
+
 bool EditorWindow::write_to(const QString& path) {
   QSaveFile file(path);
   TextFormat format = format_;
-  const QByteArray bytes = encode_text(document_text(), format);
+  QByteArray bytes = raw_;
+  if (text_->document()->isModified()) {
+    std::vector<LineEnd> ends;
+    const QString text = text_and_line_ends(ends);
+    bytes = encode_text(text, ends, format);
+  }
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
     prompts_->warn(QStringLiteral("Cannot write file <%1>: %2.").arg(path, file.errorString()));
     return false;
   }
   format_ = format;
+  raw_ = bytes;
   path_ = path;
   text_->document()->setModified(false);
   update_title();

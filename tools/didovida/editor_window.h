@@ -1,11 +1,15 @@
 #pragma once
 // The editor's main window: a plain-text editor in a fixed-pitch font, with a table view of the data
 // when it shows a data view with its legend. Large files are fed to the editor in blocks from the
-// event loop, so the window stays responsive while they load.
+// event loop, so the window stays responsive while they load. Each block remembers the line end it
+// had in the file (its user state), so that saving writes every line end back as it was read. A
+// file with a line too long to lay out at once is shown with such lines cut, and cannot be edited.
 
 #include <QMainWindow>
+#include <QByteArray>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "tools/didovida/command_line.h"
 #include "tools/didovida/editor_prompts.h"
@@ -43,7 +47,11 @@ class EditorWindow : public QMainWindow {
   // Line 1 is the first; -k puts the last k lines in view with the cursor on the first of them.
   void go_to_line(int line);
 
+  // Lines longer than this many characters are shown cut, and the file is then opened read-only.
+  static constexpr qsizetype LONG_LINE = 20000;
+
   bool is_loading() const;
+  bool shows_cut_lines() const { return cut_lines_; }
   QString path() const { return path_; }
   int line_count() const;
   int cursor_line() const;     // 1-based
@@ -71,6 +79,8 @@ class EditorWindow : public QMainWindow {
   void update_status();
   bool write_to(const QString& path);
   QString document_text() const;
+  // The document's text with "\n" between blocks, and the line end each block had in the file.
+  QString text_and_line_ends(std::vector<LineEnd>& ends) const;
   void ask_find();
   void ask_go_to_line();
   void ask_open();
@@ -87,8 +97,12 @@ class EditorWindow : public QMainWindow {
 
   QString path_;
   TextFormat format_;
+  QByteArray raw_;         // the bytes the document holds while it is unmodified
+  bool cut_lines_ = false;  // long lines are shown cut: the document is read-only
   QString pending_;        // text still to be fed to the editor
   qsizetype pending_pos_ = 0;
+  std::vector<LineEnd> pending_ends_;  // line ends of the text being fed, one per "\n"
+  size_t ends_given_ = 0;  // lines whose block already holds its line end
   int pending_line_ = 1;   // where to go once loaded
   QString last_find_;
 };

@@ -7,6 +7,7 @@
 
 #include "core/message_file.h"
 #include "core/string_table.h"
+#include "core/message_conversions.h"
 
 namespace {
 
@@ -23,6 +24,18 @@ bool write_file(const std::string& path, const std::vector<unsigned char>& bytes
   return ok;
 }
 
+// The texts as the loader will see them must carry the placeholders the program passes.
+bool check_texts(const std::vector<std::string>& entries, std::string& error) {
+  std::vector<char> block;
+  for (const std::string& entry : entries) {
+    block.insert(block.end(), entry.begin(), entry.end());
+    block.push_back('\0');
+  }
+  std::vector<std::uint32_t> positions;
+  return kolm::unpack_block(block, static_cast<std::uint32_t>(entries.size()), positions, error) &&
+         kolm::check_conversions(block.data(), positions, kolm::MESSAGE_COUNT, error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,9 +50,14 @@ int main(int argc, char** argv) {
   blocks[1].start = ITALIAN_START;
   for (int i = 0; i < 2; ++i) {
     std::string error;
+    const std::vector<std::string>& entries = blocks[static_cast<size_t>(i)].entries;
     if (!kolm::read_entry_file(argv[2 + i], kolm::MESSAGE_COUNT, blocks[static_cast<size_t>(i)].entries,
                                error)) {
       std::fprintf(stderr, "mkstrings: %s\n", error.c_str());
+      return 1;
+    }
+    if (!check_texts(entries, error)) {
+      std::fprintf(stderr, "mkstrings: %s: %s\n", argv[2 + i], error.c_str());
       return 1;
     }
   }
