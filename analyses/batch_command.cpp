@@ -13,8 +13,14 @@ std::string shell_word(const std::string& text) {
   });
   if (plain) return text;
   std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+  for (char c : text) {
+    if (c == '\'')
+      quoted.append("'\\''");
+    else
+      quoted.push_back(c);
+  }
+  quoted.push_back('\'');
+  return quoted;
 }
 
 std::string number_list(const std::vector<int>& zero_based) {
@@ -26,7 +32,7 @@ std::string number_list(const std::vector<int>& zero_based) {
     while (j + 1 < n.size() && n[j + 1] == n[j] + 1) ++j;
     if (!list.empty()) list += ',';
     list += std::to_string(n[i] + 1);
-    if (j > i) list += '-' + std::to_string(n[j] + 1);
+    if (j > i) list.append(1, '-').append(std::to_string(n[j] + 1));
     i = j + 1;
   }
   return list;
@@ -41,26 +47,35 @@ std::string factorial_batch_command(const FactorialState& state, const DataSet& 
     if (role == ROLE_SUPPLEMENTARY) supp.push_back(v);
   }
   std::string c = p.is_pca ? "kolmbatch pca" : "kolmbatch ca";
-  c += " --param " + shell_word(ds.param_path) + " --data " + shell_word(ds.data_path);
-  c += " --name " + shell_word(ds.name) + " --out " + shell_word(state.output_dir);
-  c += " --active " + number_list(active);
-  if (!supp.empty()) c += " --supp " + number_list(supp);
-  if (p.weight_var >= 0) c += " --weight " + std::to_string(p.weight_var + 1);
-  if (p.label_var >= 0) c += " --label " + std::to_string(p.label_var + 1);
-  if (p.is_pca && p.covariance) c += " --covariance";
-  c += " --objects " + std::to_string(p.n_active_objects) + "," + std::to_string(p.n_supp_objects);
+  const auto add = [&c](const char* option, const std::string& value) {
+    c.append(" ").append(option);
+    if (!value.empty()) c.append(" ").append(value);
+  };
+  add("--param", shell_word(ds.param_path));
+  add("--data", shell_word(ds.data_path));
+  add("--name", shell_word(ds.name));
+  add("--out", shell_word(state.output_dir));
+  add("--active", number_list(active));
+  if (!supp.empty()) add("--supp", number_list(supp));
+  if (p.weight_var >= 0) add("--weight", std::to_string(p.weight_var + 1));
+  if (p.label_var >= 0) add("--label", std::to_string(p.label_var + 1));
+  if (p.is_pca && p.covariance) add("--covariance", "");
+  add("--objects", std::to_string(p.n_active_objects).append(",").append(std::to_string(p.n_supp_objects)));
   if (p.ca_mode == CA_MODE_COUNT) {
     std::string groups;
     for (int g = 0; g < p.n_active_groups + p.n_supp_groups; ++g)
-      groups += (g > 0 ? "," : "") + std::to_string(state.group_sizes[static_cast<size_t>(g)]);
-    c += " --groups " + groups;
+      groups.append(g > 0 ? "," : "").append(std::to_string(state.group_sizes[static_cast<size_t>(g)]));
+    add("--groups", groups);
   }
   return c;
 }
 
 std::string factors_option(const FactorialParams& p) {
-  return " --factors " + std::to_string(p.n_factors_saved) + "," + std::to_string(p.n_factors_objects) + "," +
-         std::to_string(p.n_factors_variables) + "," + std::to_string(p.n_factors_plane);
+  std::string option = " --factors ";
+  for (const int count : {p.n_factors_saved, p.n_factors_objects, p.n_factors_variables, p.n_factors_plane})
+    option.append(std::to_string(count)).push_back(',');
+  option.pop_back();
+  return option;
 }
 
 }  // namespace kolm

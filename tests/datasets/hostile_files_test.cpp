@@ -126,8 +126,9 @@ TEST_F(HostileFilesTest, RecordsPastTheLineLimitAreListedAndLeftOut) {
                             {3u << 20, "\n", false}};
   for (const LineCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + (c.line_end[0] == '\r' ? " CR LF" : " LF"));
-    const std::string line = "7" + std::string(c.length - 1, ' ');
-    DataSet& set = new_set("L", PARAM, "1\n" + line + c.line_end + "3\n");
+    std::string data = "1\n7";
+    data.append(c.length - 1, ' ').append(c.line_end).append("3\n");
+    DataSet& set = new_set("L", PARAM, data);
     ASSERT_EQ(read_parameter_file(set), STATUS_OK);
     EXPECT_EQ(read_data_file(set), c.read ? 0 : 1);
     EXPECT_EQ(set.n_units, c.read ? 3 : 2);
