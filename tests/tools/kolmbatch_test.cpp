@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -11,53 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "support/batch_run.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
-struct BatchRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using kolm::test::BatchRun;
+using kolm::test::slurp;
 
 // Runs the built kolmbatch with an argument vector; its scratch folder goes under temp.
-BatchRun kolmbatch(const kolm::test::TempDir& temp, std::vector<std::string> arguments) {
-  const std::string program = std::string(KOLM_BIN_DIR) + "/kolmbatch";
-  arguments.insert(arguments.begin(), program);
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_text = {"TMPDIR=" + temp.path().string(), "PATH=/usr/bin:/bin"};
-  std::vector<char*> envp;
-  for (std::string& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const std::string out = temp.file("stdout.txt");
-  const std::string err = temp.file("stderr.txt");
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  BatchRun run;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = slurp(out);
-  run.err = slurp(err);
-  return run;
+BatchRun kolmbatch(const kolm::test::TempDir& temp, const std::vector<std::string>& arguments) {
+  return kolm::test::run_kolmbatch(arguments, "", temp.path().string());
 }
 
 const std::string FIXTURES = std::string(KOLM_FIXTURES) + "/datasets/";
