@@ -267,6 +267,10 @@ Status factorial_data_pass(FactorialRun& run) {
   PassCounts counts;
   const std::int64_t requested = static_cast<std::int64_t>(p.n_active_objects) + p.n_supp_objects;
   for (std::int64_t k = 0; k < requested; ++k) {
+    if (!go_on(run.progress, "analysis", k + 1, requested)) {
+      set_message(message(STOPPED_MESSAGE));
+      return STATUS_FAIL;
+    }
     const unsigned char* record = cache.next();
     if (record == nullptr) {
       set_message(message(280));
@@ -445,8 +449,9 @@ Status run_steps(FactorialRun& run, FactorCountPort& port) {
 
 }  // namespace
 
-Status run_factorial_analysis(FactorCountPort& port) {
+Status run_factorial_analysis(FactorCountPort& port, Progress* progress) {
   FactorialRun run;
+  run.progress = progress;
   ui().set_wait_cursor(true);
   Status st = run_steps(run, port);
   ui().set_wait_cursor(false);

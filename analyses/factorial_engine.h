@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analyses/factorial_params.h"
+#include "core/progress.h"
 #include "platform/byte_io.h"
 #include "core/status.h"
 #include "platform/output_file.h"
@@ -32,6 +33,7 @@ struct AnalysisColumn {
 
 // Everything a run holds from the data pass to the end of the results.
 struct FactorialRun {
+  Progress* progress = nullptr;  // told how far the data pass and the results are; may stop them
   std::string report_path;
   std::string pcs_path;
   std::string matrix_path;  // the analysis matrix file
@@ -87,7 +89,7 @@ class FactorCountPort {
 // returning it. On STATUS_OK the report, .PCS, analysis matrix and plane files are complete; on
 // any other outcome every earlier file in the output folder is as it was (a cancelled factor
 // choice keeps the new report as far as it was written).
-Status run_factorial_analysis(FactorCountPort& port);
+Status run_factorial_analysis(FactorCountPort& port, Progress* progress = nullptr);
 
 // Steps of the run, exposed for the results step and the tests.
 Status open_factorial_files(FactorialRun& run);  // cache-independent: .PCS and matrix files

@@ -298,6 +298,10 @@ Status objects_pass(Results& r) {
   std::FILE* out = run.report.get();
   ElementFigures e;
   for (int o = 0; o < n_active + n_supp; ++o) {
+    if (!go_on(run.progress, "results", o + 1, n_active + n_supp)) {
+      set_message(message(STOPPED_MESSAGE));
+      return STATUS_FAIL;
+    }
     if (std::fread(record.data(), record.size(), 1, matrix) != 1) return fail_with(622, run.matrix_path);
     const bool active = o < n_active;
     record[static_cast<size_t>(run.label_width) - 1] = '\0';

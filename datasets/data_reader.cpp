@@ -270,7 +270,7 @@ void RecordBuilder::accumulate() {
 
 class DataFileReader {
  public:
-  explicit DataFileReader(DataSet& set) : set_(set) {}
+  DataFileReader(DataSet& set, Progress* progress) : set_(set), progress_(progress) {}
   int run();
 
  private:
@@ -296,6 +296,7 @@ class DataFileReader {
   void complete_statistics();
 
   DataSet& set_;
+  Progress* progress_;
   LineReader in_;
   std::FILE* listing_ = nullptr;
   std::FILE* cache_ = nullptr;
@@ -377,6 +378,7 @@ bool DataFileReader::delimited_pass(RecordBuilder& builder) {
       list_line(format_message(message(141), static_cast<int>(set_.n_units), r - 1));
       break;
     }
+    if (!go_on(progress_, "reading", r, set_.n_units)) return fail(message(STOPPED_MESSAGE));
     if (in_.too_long()) continue;
     const int n = split_record(line, length, MAX_FIELDS, set_.delimiter, fields_);
     if (last_column >= n) {
@@ -399,6 +401,7 @@ bool DataFileReader::fixed_pass(RecordBuilder& builder) {
   size_t length = 0;
   for (int r = 1; set_.n_units == 0 || r <= set_.n_units; ++r) {
     if (!in_.next(line, length)) break;
+    if (!go_on(progress_, "reading", r, set_.n_units)) return fail(message(STOPPED_MESSAGE));
     if (in_.too_long()) {
       list_long_record(r);
       continue;
@@ -504,8 +507,8 @@ void set_output_formats(DataSet& data_set) {
   }
 }
 
-int read_data_file(DataSet& data_set) {
-  DataFileReader reader(data_set);
+int read_data_file(DataSet& data_set, Progress* progress) {
+  DataFileReader reader(data_set, progress);
   return reader.run();
 }
 

@@ -2,6 +2,7 @@
 // Reading a data file (delimited or in fixed columns) into the column cache, with the error
 // listing "errors" in the scratch folder and the variables' statistics gathered in the same pass.
 
+#include "core/progress.h"
 #include "datasets/data_set.h"
 
 namespace kolm {
@@ -11,8 +12,8 @@ constexpr int EARLY_STOP_ERRORS = 10;
 
 // Reads data_path into a new cache. Returns -1 when no usable cache could be built (the failure
 // has been reported), otherwise the number of errors listed (0 = clean). Afterwards the
-// statistics, classes and output formats are set.
-int read_data_file(DataSet& data_set);
+// statistics, classes and output formats are set. progress may stop the reading (a failure).
+int read_data_file(DataSet& data_set, Progress* progress = nullptr);
 
 // The error listing's path: scratch_dir + "errors".
 std::string error_listing_path();

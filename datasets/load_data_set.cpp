@@ -108,7 +108,7 @@ LoadResult load_data_set(DataSet& set, const LoadRequest& request) {
   }
   if (read != STATUS_OK) return result;  // the reader could not open the file and said so
   if (request.reading_data) request.reading_data(true);
-  const int errors = read_data_file(set);
+  const int errors = read_data_file(set, request.progress);
   if (request.reading_data) request.reading_data(false);
   if (errors < 0) return result;
   set.saved = true;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "core/progress.h"
 #include "datasets/data_set.h"
 
 namespace kolm {
@@ -15,6 +16,8 @@ struct LoadRequest {
   std::string name;
   // Told true just before the data are read and false right after (the dialog's "reading" label).
   std::function<void(bool)> reading_data{};
+  // Told how far the reading is; may stop it (not owned).
+  Progress* progress = nullptr;
 };
 
 enum class LoadOutcome {

@@ -14,6 +14,7 @@
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "shell/text_editor.h"
+#include "shell/ui/status_progress.h"
 #include "core/diagnostics.h"
 
 namespace kolm {
@@ -118,7 +119,7 @@ void load(Dialog& dialog, LoadBoxState& state) {
   DataSet* set = current_data_set();
   if (set == nullptr) return;
   state.error_box.reset();  // an earlier box belongs to a description that may have changed
-  LoadRequest request{dialog.text(DATA_PATH), dialog.text(PARAM_PATH), dialog.text(NAME), nullptr};
+  LoadRequest request{dialog.text(DATA_PATH), dialog.text(PARAM_PATH), dialog.text(NAME), nullptr, status_progress()};
   // The wait cursor and the red label are shown only while the data file is read, so that a
   // refused entry or a faulty description is reported with the normal cursor.
   request.reading_data = [&dialog](bool reading) {
@@ -126,6 +127,7 @@ void load(Dialog& dialog, LoadBoxState& state) {
     ui().set_wait_cursor(reading);
   };
   const LoadResult result = load_data_set(*set, request);
+  end_status_progress();
   if (result.outcome == LoadOutcome::DescriptionFaulty) {
     state.first_error_line = result.first_error_line;
     state.param_path = set->param_path;

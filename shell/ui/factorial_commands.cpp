@@ -12,6 +12,7 @@
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/status_progress.h"
 
 namespace kolm {
 namespace {
@@ -24,7 +25,8 @@ void run_factorial_command(int command) {
   // The replay command is taken before the run, which replaces the object counts by those used.
   const std::string replay = factorial_batch_command(factorial(), *factorial().params.data_set);
   DialogFactorCountPort port;
-  const Status status = run_factorial_analysis(port);
+  const Status status = run_factorial_analysis(port, status_progress());
+  end_status_progress();
   print_line("", 0, 1);
   print_outcome(is_pca ? "ACOMP" : "ACORR", status == STATUS_OK);
   if (status != STATUS_OK) return;

@@ -1,4 +1,5 @@
 #include "shell/ui/main_window.h"
+#include "shell/ui/status_progress.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -61,6 +62,37 @@ bool prepare_main_window(MainWindow& window) {
   return true;
 }
 
+namespace {
+
+class StatusBarProgress : public Progress {
+ public:
+  explicit StatusBarProgress(QLabel* label) : label_(label) {}
+  bool advance(const char*, std::int64_t done, std::int64_t total) override {
+    if (!showing_) saved_ = label_->text();
+    showing_ = true;
+    label_->setText(total > 0 ? QString("%1 / %2").arg(done).arg(total) : QString::number(done));
+    label_->repaint();
+    return true;
+  }
+  void end() {
+    if (showing_) label_->setText(saved_);
+    showing_ = false;
+  }
+
+ private:
+  QLabel* label_;
+  QString saved_;
+  bool showing_ = false;
+};
+
+}  // namespace
+
+Progress* status_progress() { return shell_ui().window != nullptr ? shell_ui().window->status_progress() : nullptr; }
+
+void end_status_progress() {
+  if (Progress* progress = status_progress()) static_cast<StatusBarProgress*>(progress)->end();
+}
+
 MainWindow::MainWindow() {
   setObjectName("Kolmen");
   setWindowIcon(QIcon(":/icons/Kolmen.png"));
@@ -70,6 +102,7 @@ MainWindow::MainWindow() {
   status_->setObjectName(QString("status%1").arg(STATUS_BAR_ID));
   statusBar()->addWidget(status_, 1);
   statusBar()->setSizeGripEnabled(true);
+  status_progress_ = std::make_unique<StatusBarProgress>(status_);
 
   MenuCallbacks callbacks;
   callbacks.chosen = [this](int id) { command(id); };

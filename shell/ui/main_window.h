@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "core/progress.h"
 #include "platform/dialog.h"
 
 class QLabel;
@@ -38,6 +39,7 @@ class MainWindow : public QMainWindow {
   void register_command(int id, std::function<void()> handler);
 
   QString status_text() const;
+  Progress* status_progress() { return status_progress_.get(); }
   void set_progress_dialog(std::shared_ptr<Dialog> dialog) { progress_dialog_ = std::move(dialog); }
   const std::shared_ptr<Dialog>& progress_dialog() const { return progress_dialog_; }
 
@@ -56,6 +58,7 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<ResourceMenu> menu_;
   std::map<int, std::function<void()>> commands_;
   std::shared_ptr<Dialog> progress_dialog_;
+  std::unique_ptr<Progress> status_progress_;
 };
 
 // Start-up from the window on: its menu, the forced settings dialog when the settings file needs

@@ -159,3 +159,31 @@ TEST_F(HostileFilesTest, DescriptionLinesPastTheLimitAreErrorsOfTheirLine) {
 
 }  // namespace
 }  // namespace kolm
+
+namespace kolm {
+namespace {
+
+// A reading that is asked to stop fails with the stop message and builds no cache.
+class StopAtOnce : public Progress {
+ public:
+  bool advance(const char*, std::int64_t done, std::int64_t) override {
+    seen = done;
+    return false;
+  }
+  std::int64_t seen = 0;
+};
+
+TEST_F(HostileFilesTest, ReadingStopsWhenAsked) {
+  std::string data;
+  for (int r = 0; r < 5000; ++r) data.append(std::to_string(r)).append("\n");
+  DataSet& set = new_set("S", PARAM, data);
+  ASSERT_EQ(read_parameter_file(set), STATUS_OK);
+  StopAtOnce stop;
+  EXPECT_EQ(read_data_file(set, &stop), -1);
+  EXPECT_EQ(stop.seen, PROGRESS_STEP);
+  EXPECT_NE(diagnostics().text().find(message(STOPPED_MESSAGE)), std::string::npos) << diagnostics().text();
+  EXPECT_TRUE(set.cache_name.empty());
+}
+
+}  // namespace
+}  // namespace kolm

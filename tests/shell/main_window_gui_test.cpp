@@ -1,4 +1,5 @@
 #include "shell/ui/main_window.h"
+#include "shell/ui/status_progress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -405,6 +406,23 @@ TEST_F(PaneThreadTest, WorkerLinesReachThePaneWhileTheWindowPaints) {
   worker.join();
   QApplication::processEvents();
   EXPECT_EQ(pane_pen_y(), 5 + 3 * pane->surface().line_height());
+}
+
+}  // namespace
+}  // namespace kolm::test
+
+namespace kolm::test {
+namespace {
+
+// Long passes show how far they are in the status bar, which gets its text back afterwards.
+TEST_F(MainWindowTest, StatusBarShowsTheProgressOfALongPass) {
+  ASSERT_EQ(status_progress(), window->status_progress());
+  EXPECT_TRUE(status_progress()->advance("reading", 4096, 320000));
+  EXPECT_EQ(window->status_text(), "4096 / 320000");
+  EXPECT_TRUE(status_progress()->advance("reading", 8192, 0));
+  EXPECT_EQ(window->status_text(), "8192");
+  end_status_progress();
+  EXPECT_EQ(window->status_text(), "Ready");
 }
 
 }  // namespace

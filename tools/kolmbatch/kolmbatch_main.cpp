@@ -1,6 +1,7 @@
 // kolmbatch: the headless front over the engine. One verb per run; each verb builds the same
 // requests as the corresponding dialog, so files and reports are the same as the GUI's.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -32,18 +33,18 @@ namespace {
 
 struct Verb {
   const char* name;
-  int (*run)(const Arguments&);
+  int (*run)(const Arguments&, kolm::Progress*);
   const char* usage;
 };
 
 const Verb VERBS[] = {
-    {"stats", run_stats, "stats --param FILE --data FILE [--name NAME] [--report FILE] [--replace]"},
+    {"stats", run_stats, "stats --param FILE --data FILE [--name NAME] [--report FILE] [--replace] [--progress]"},
     {"pca", run_pca,
      "pca --param FILE --data FILE --out DIR --active LIST [--supp LIST] [--weight N] [--label N]\n"
-     "      [--name NAME] [--covariance] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE] [--replace]"},
+     "      [--name NAME] [--covariance] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE] [--replace] [--progress]"},
     {"ca", run_ca,
      "ca --param FILE --data FILE --out DIR --active LIST [--supp LIST] [--weight N] [--label N]\n"
-     "      [--name NAME] [--groups SIZES] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE] [--replace]"},
+     "      [--name NAME] [--groups SIZES] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE] [--replace] [--progress]"},
 };
 
 int usage() {
@@ -57,6 +58,18 @@ int usage() {
 
 namespace {
 
+// Progress lines on standard error: "kolmbatch: reading 4096 of 320000".
+class ConsoleProgress : public kolm::Progress {
+ public:
+  bool advance(const char* stage, std::int64_t done, std::int64_t total) override {
+    if (total > 0)
+      std::fprintf(stderr, "kolmbatch: %s %lld of %lld\n", stage, static_cast<long long>(done), static_cast<long long>(total));
+    else
+      std::fprintf(stderr, "kolmbatch: %s %lld\n", stage, static_cast<long long>(done));
+    return true;
+  }
+};
+
 int run(int argc, char** argv) {
   using namespace kolm::batch;
   if (argc < 2) return usage();
@@ -68,8 +81,13 @@ int run(int argc, char** argv) {
   ConsoleUi console;
   kolm::set_ui(&console);
   if (!prepare_engine(argv[0])) return 1;
-  const Arguments arguments(argv + 2, argv + argc);
-  const int status = chosen->run(arguments);
+  Arguments arguments(argv + 2, argv + argc);
+  // --progress, anywhere among the options: a line on standard error now and then.
+  const auto flag = std::find(arguments.begin(), arguments.end(), "--progress");
+  const bool with_progress = flag != arguments.end();
+  if (with_progress) arguments.erase(flag);
+  ConsoleProgress progress;
+  const int status = chosen->run(arguments, with_progress ? &progress : nullptr);
   kolm::set_ui(nullptr);
   return finish_output(status);
 }

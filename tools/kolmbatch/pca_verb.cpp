@@ -152,7 +152,7 @@ std::string build_request(const FactorialOptions& o, const DataSet& ds, bool pca
   return {};
 }
 
-int run_factorial_verb(const Arguments& arguments, bool pca) {
+int run_factorial_verb(const Arguments& arguments, bool pca, Progress* progress) {
   FactorialOptions o;
   if (!read_options(arguments, pca, o)) return 1;
   if (o.param.empty() || o.data.empty() || o.out.empty() || o.active.empty())
@@ -172,7 +172,8 @@ int run_factorial_verb(const Arguments& arguments, bool pca) {
   }
   const int slot = data_sets().current_data_set;
   DataSet& ds = *data_set_at(slot);
-  const LoadRequest load{o.data, o.param, name};
+  LoadRequest load{o.data, o.param, name};
+  load.progress = progress;
   const LoadResult loaded = load_data_set(ds, load);
   int status = 1;
   if (loaded.outcome == LoadOutcome::DescriptionFaulty) {
@@ -190,7 +191,7 @@ int run_factorial_verb(const Arguments& arguments, bool pca) {
       failure_from_buffer();
     } else {
       BatchFactorCounts port(counts);
-      const Status st = run_factorial_analysis(port);
+      const Status st = run_factorial_analysis(port, progress);
       status = st == STATUS_OK ? 0 : 1;  // failures are already on standard error
     }
   }
@@ -200,7 +201,7 @@ int run_factorial_verb(const Arguments& arguments, bool pca) {
 
 }  // namespace
 
-int run_pca(const Arguments& arguments) { return run_factorial_verb(arguments, true); }
-int run_ca(const Arguments& arguments) { return run_factorial_verb(arguments, false); }
+int run_pca(const Arguments& arguments, Progress* progress) { return run_factorial_verb(arguments, true, progress); }
+int run_ca(const Arguments& arguments, Progress* progress) { return run_factorial_verb(arguments, false, progress); }
 
 }  // namespace kolm::batch

@@ -78,7 +78,7 @@ int stats_on_slot(DataSet& set, const LoadRequest& request, const std::string& r
 
 }  // namespace
 
-int run_stats(const Arguments& arguments) {
+int run_stats(const Arguments& arguments, Progress* progress) {
   Arguments pairs;
   bool replace = false;
   for (const std::string& a : arguments) {
@@ -88,6 +88,7 @@ int run_stats(const Arguments& arguments) {
   std::vector<std::string> values;
   if (!parse_options(pairs, {"--param", "--data", "--name", "--report"}, values)) return 1;
   LoadRequest request{values[1], values[0], values[2]};
+  request.progress = progress;
   if (request.name.empty() && !request.data_path.empty()) {
     request.name = std::filesystem::path(request.data_path).stem().string();
   }

@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "core/progress.h"
+
 namespace kolm::batch {
 
 using Arguments = std::vector<std::string>;
 
-int run_stats(const Arguments& arguments);
-int run_pca(const Arguments& arguments);
-int run_ca(const Arguments& arguments);
+// progress is null unless --progress was given.
+int run_stats(const Arguments& arguments, Progress* progress);
+int run_pca(const Arguments& arguments, Progress* progress);
+int run_ca(const Arguments& arguments, Progress* progress);
 
 // "--key value" pairs; false (with the reason on standard error) on an unknown key or a key
 // without its value.
