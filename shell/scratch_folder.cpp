@@ -74,10 +74,4 @@ void close_scratch_folders() {
   sh.scratch_lock = -1;
 }
 
-FilePtr open_output_file(const std::string& path) {
-  const std::string& scratch = shell().scratch_dir;
-  if (!scratch.empty() && folder_of(path) == scratch) return recreate_exclusive_file(path);
-  return open_file(path, "w");
-}
-
 }  // namespace kolm

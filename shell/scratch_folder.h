@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "platform/byte_io.h"
 #include "core/status.h"
 
 namespace kolm {
@@ -23,9 +22,5 @@ Status open_scratch_folders();
 
 // Removes this program's instance folder with everything in it; scratch_dir becomes empty.
 void close_scratch_folders();
-
-// Opens a file the program writes. In the scratch folder it is made new and private, whatever
-// stood there before; any other path is the user's file, opened for writing as it is.
-FilePtr open_output_file(const std::string& path);
 
 }  // namespace kolm

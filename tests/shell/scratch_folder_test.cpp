@@ -1,6 +1,7 @@
 // The program's folders in the temporary folder: private to the user and to the running program,
 // refused when someone else could have a hand in them, and gone at the end of the run.
 
+#include "platform/private_file.h"
 #include "shell/scratch_folder.h"
 
 #include <sys/stat.h>
@@ -73,7 +74,7 @@ TEST_F(ScratchFolderTest, EachRunHasItsOwnFolderInsideTheUsersFolder) {
   ASSERT_TRUE(open_log(true));
   EXPECT_EQ(folder_of(log_path()), user_folder());
   const std::string listing = scratch + "errors";
-  ASSERT_TRUE(open_output_file(listing));
+  ASSERT_TRUE(recreate_exclusive_file(listing));
   finish_engine();
   EXPECT_FALSE(fs::exists(scratch));
   EXPECT_TRUE(shell().scratch_dir.empty());
