@@ -1,4 +1,5 @@
 #include "analyses/factorial_params.h"
+#include "platform/program_state.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,10 +13,7 @@ namespace kolm {
 
 namespace {
 
-FactorialState& state_instance() {
-  static FactorialState state;
-  return state;
-}
+FactorialState& state_instance() { return program_state().part<FactorialState>(); }
 
 // Appends message n, ending it with a line break when its text has none.
 void add_message(const std::string& text) {

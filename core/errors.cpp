@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "platform/program_state.h"
 
 #include <string>
 
@@ -12,10 +13,7 @@ namespace {
 struct ErrorState {
   const void* owner = nullptr;
 };
-ErrorState& error_state() {
-  static ErrorState state;
-  return state;
-}
+ErrorState& error_state() { return program_state().part<ErrorState>(); }
 }  // namespace
 
 int report_error(Status status) {

@@ -1,4 +1,5 @@
 #include "core/shell_state.h"
+#include "platform/program_state.h"
 
 #include <cstdarg>
 
@@ -6,10 +7,7 @@
 
 namespace kolm {
 namespace {
-ShellState& state_instance() {
-  static ShellState state;
-  return state;
-}
+ShellState& state_instance() { return program_state().part<ShellState>(); }
 
 std::string vformat(const char* format, va_list args) {
   va_list copy;

@@ -1,4 +1,5 @@
 #include "core/string_table.h"
+#include "platform/program_state.h"
 
 #include <cstdio>
 #include <utility>
@@ -19,10 +20,8 @@ struct StringTableState {
   bool loaded = false;
 };
 
-StringTableState& table_state() {
-  static StringTableState state;
-  return state;
-}
+// The loaded table is what the process read at start-up: a reset of the program state keeps it.
+StringTableState& table_state() { return program_state().part<StringTableState>([](void*) {}); }
 
 const char* const LANGUAGE_CODES[] = {"ENG", "ITA"};
 

@@ -1,4 +1,5 @@
 #include "datasets/data_set.h"
+#include "platform/program_state.h"
 
 #include <cctype>
 #include <cstdio>
@@ -11,8 +12,7 @@ namespace kolm {
 namespace {
 
 DataSetsState& state_instance() {
-  static DataSetsState state;
-  return state;
+  return program_state().part<DataSetsState>([](void*) { reset_data_sets(); });
 }
 
 void make_slots(DataSetsState& state) {

@@ -1,4 +1,5 @@
 #include "platform/ui_port.h"
+#include "platform/program_state.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,10 +9,8 @@ namespace {
 struct PlatformState {
   Ui* current = nullptr;
 };
-PlatformState& platform_state() {
-  static PlatformState state;
-  return state;
-}
+// The Ui is installed once by the program (or the test's main): a reset of the program state keeps it.
+PlatformState& platform_state() { return program_state().part<PlatformState>([](void*) {}); }
 }  // namespace
 
 Ui& ui() {

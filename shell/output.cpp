@@ -1,4 +1,5 @@
 #include "shell/output.h"
+#include "platform/program_state.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,10 +30,7 @@ struct OutputState {
   std::string log_path;
 };
 
-OutputState& output_state() {
-  static OutputState state;
-  return state;
-}
+OutputState& output_state() { return program_state().part<OutputState>([](void*) { reset_output(); }); }
 
 void rebuild_blank_line(OutputState& out) {
   int width = std::max(out.geometry.average_char_width, 1);

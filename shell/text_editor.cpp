@@ -1,4 +1,5 @@
 #include "shell/text_editor.h"
+#include "platform/program_state.h"
 
 #include <strings.h>
 
@@ -19,10 +20,7 @@ constexpr int KIND_DATA_VIEW = 2;
 struct EditorState {
   unsigned window_number = 0;
 };
-EditorState& editor_state() {
-  static EditorState state;
-  return state;
-}
+EditorState& editor_state() { return program_state().part<EditorState>(); }
 
 bool ends_with_nocase(const std::string& text, const char* tail) {
   const std::string end(tail);

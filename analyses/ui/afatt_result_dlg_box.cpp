@@ -2,6 +2,7 @@
 // file or shows its report. It refers to both by path only, so it outlives nothing it points to.
 
 #include <string>
+#include "platform/program_state.h"
 
 #include "analyses/ui/afatt_dlg_box.h"
 #include "platform/paths.h"
@@ -16,8 +17,7 @@ namespace {
 using namespace afatt_result_dlg_box;
 
 FactorialUiState& ui_state() {
-  static FactorialUiState state;
-  return state;
+  return program_state().part<FactorialUiState>([](void*) { reset_factorial_ui(); });
 }
 
 // The viewer's argument vector: its path, the plane file and the language number.

@@ -2,6 +2,7 @@
 // hooks the programs install (texts, help topics).
 
 #include <QAbstractButton>
+#include "platform/program_state.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -17,10 +18,7 @@
 
 namespace kolm {
 
-DialogHostState& dialog_host_state() {
-  static DialogHostState state;
-  return state;
-}
+DialogHostState& dialog_host_state() { return program_state().part<DialogHostState>(); }
 
 void reset_dialog_host() { dialog_host_state() = DialogHostState(); }
 void set_dialog_text_resolver(std::function<std::string(int)> r) { dialog_host_state().text_resolver = std::move(r); }

@@ -1,4 +1,5 @@
 #include "shell/ui/main_window.h"
+#include "platform/program_state.h"
 #include "shell/ui/status_progress.h"
 
 #include <QCloseEvent>
@@ -32,10 +33,7 @@ namespace {
 struct ShellUiState {
   QPointer<MainWindow> window;
 };
-ShellUiState& shell_ui() {
-  static ShellUiState state;
-  return state;
-}
+ShellUiState& shell_ui() { return program_state().part<ShellUiState>(); }
 
 constexpr int MAIN_WINDOW_TOPIC = 700;
 

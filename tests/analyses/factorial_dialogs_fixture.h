@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/program_state.h"
 #include "analyses/factorial_params.h"
 #include "analyses/ui/afatt_dlg_box.h"
 #include "datasets/data_set.h"
@@ -22,24 +23,16 @@ namespace kolm::test {
 class FactorialDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_shell();
-    reset_errors();
+    reset_program_state();
     shell().program_dir = std::string(KOLM_BIN_DIR) + "/";
     ASSERT_EQ(load_string_table(), STATUS_OK);
     shell().scratch_dir = scratch.dir();
     shell().user_dir = scratch.dir();  // the log and kostore.ini
     shell().working_dir = scratch.dir();
-    reset_data_sets();
-    reset_factorial();
-    reset_factorial_ui();
-    reset_dialog_host();
     set_dialog_text_resolver([](int n) { return std::string(message(n)); });
   }
   void TearDown() override {
-    reset_factorial_ui();
-    reset_dialog_host();
-    reset_factorial();
-    reset_data_sets();
+    reset_program_state();
     free_string_table();
   }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/program_state.h"
 #include "analyses/factorial_engine.h"
 #include "analyses/factorial_params.h"
 #include "platform/byte_io.h"
@@ -135,18 +136,14 @@ inline std::vector<std::vector<long>> plane_numbers(const std::string& path, int
 class FactorialEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_shell();
-    reset_errors();
+    reset_program_state();
     shell().program_dir = std::string(KOLM_BIN_DIR) + "/";
     ASSERT_EQ(load_string_table(), STATUS_OK);
     shell().scratch_dir = scratch.dir();
     shell().user_dir = scratch.dir();  // the log and kostore.ini
-    reset_data_sets();
-    reset_factorial();
   }
   void TearDown() override {
-    reset_factorial();
-    reset_data_sets();
+    reset_program_state();
     free_string_table();
   }
 

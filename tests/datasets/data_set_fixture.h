@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/program_state.h"
 #include "datasets/data_set.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
@@ -19,15 +20,14 @@ namespace kolm::test {
 class DataSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_shell();
+    reset_program_state();
     shell().program_dir = std::string(KOLM_BIN_DIR) + "/";
     ASSERT_EQ(load_string_table(), STATUS_OK);
     shell().scratch_dir = scratch.dir();
     shell().user_dir = scratch.dir();  // the log and kostore.ini
-    reset_data_sets();
   }
   void TearDown() override {
-    reset_data_sets();
+    reset_program_state();
     free_string_table();
   }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/program_state.h"
 #include "datasets/data_set.h"
 #include "platform/paths.h"
 #include "core/errors.h"
@@ -20,10 +21,7 @@ namespace kolm::test {
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_output();
-    reset_shell();
-    reset_errors();
-    reset_data_sets();
+    reset_program_state();
     shell().program_dir = std::string(KOLM_BIN_DIR) + "/";
     load_string_table();  // message(N) is "" without it; the tests compare with message(N)
     ui->boxes.clear();
@@ -32,10 +30,8 @@ class ShellTest : public ::testing::Test {
     shell().user_dir = scratch.dir();  // the log and kostore.ini
   }
   void TearDown() override {
-    reset_output();
-    reset_data_sets();
+    reset_program_state();
     free_string_table();
-    reset_shell();
   }
   // The editor the settings reader looks for in the program folder.
   void make_editor() const { program.write(file_name_of(program_file_name("DIDOVIDA.EXE")), "#!/bin/sh\n"); }
