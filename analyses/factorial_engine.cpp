@@ -33,11 +33,10 @@ namespace {
 // a constant column, so only a few units of rounding need to be allowed for.
 constexpr double VARIANCE_NOISE = 4 * std::numeric_limits<double>::epsilon();
 
-DataSet& analysed() { return *factorial().params.data_set; }
+DataSet& analysed(const FactorialRun& run) { return *run.params().data_set; }
 
-std::string output_file(const char* extension) {
-  const FactorialState& s = factorial();
-  return join_path(s.output_dir, analysed().name + extension);
+std::string output_file(const FactorialRun& run, const char* extension) {
+  return join_path(run.setup.output_dir, analysed(run).name + extension);
 }
 
 Status fail_with(int number, const std::string& path) {
@@ -47,8 +46,8 @@ Status fail_with(int number, const std::string& path) {
 
 // The columns of the analysis in column order, with each variable's place in a cache record.
 void list_columns(FactorialRun& run) {
-  const FactorialParams& p = factorial().params;
-  const DataSet& ds = analysed();
+  const FactorialParams& p = run.params();
+  const DataSet& ds = analysed(run);
   run.columns.clear();
   for (int role : {ROLE_ACTIVE, ROLE_SUPPLEMENTARY}) {
     for (int i = 0; i < ds.n_vars; ++i) {
@@ -66,22 +65,22 @@ void list_columns(FactorialRun& run) {
 
 // The result files of the run: the data set's name with .PCS, .tmp and .vnt in the output folder.
 void name_result_files(FactorialRun& run) {
-  run.pcs_path = output_file(".PCS");
-  run.matrix_path = output_file(".tmp");
-  run.plane_path = output_file(".vnt");
+  run.pcs_path = output_file(run, ".PCS");
+  run.matrix_path = output_file(run, ".tmp");
+  run.plane_path = output_file(run, ".vnt");
 }
 
 // A result file that is the data file or the parameter file of the analysed data set would
 // replace it: the run is refused before anything is written.
 Status refuse_outputs_over_inputs(const FactorialRun& run) {
-  const DataSet& ds = analysed();
+  const DataSet& ds = analysed(run);
   for (const std::string* out : {&run.pcs_path, &run.matrix_path, &run.plane_path})
     if (output_over_input(*out, {&ds.data_path, &ds.param_path})) return static_cast<Status>(62);
   return STATUS_OK;
 }
 
 Status open_report(FactorialRun& run) {
-  const FactorialState& s = factorial();
+  const FactorialState& s = run.setup;
   std::string path = join_path(s.output_dir, s.params.is_pca ? "ACOMP" : "ACORR");
   unique_file_name(path, 3, "TXT");
   run.report_path = path;
@@ -97,12 +96,12 @@ Status open_report(FactorialRun& run) {
   char stamp[64];
   asctime_r(&local, stamp);
   std::fprintf(run.report.get(), " %s\n", stamp);
-  factorial().random_seed = local.tm_sec;
+  run.setup.random_seed = local.tm_sec;
   return STATUS_OK;
 }
 
 Status allocate_arrays(FactorialRun& run) {
-  const FactorialParams& p = factorial().params;
+  const FactorialParams& p = run.params();
   const size_t na = static_cast<size_t>(p.n_active_cols);
   const size_t nt = static_cast<size_t>(p.n_cols_total);
   try {
@@ -140,8 +139,8 @@ struct PassCounts {
 // The object's values in column order into x; false when a value is missing (the object is
 // dropped). w is the object's weight.
 bool column_values(const FactorialRun& run, const unsigned char* record, double w, double* x) {
-  const Settings& st = shell().settings;
-  const DataSet& ds = analysed();
+  const Settings& st = run.env.settings;
+  const DataSet& ds = analysed(run);
   size_t c = 0;
   while (c < run.columns.size()) {
     const AnalysisColumn& col = run.columns[c];
@@ -191,14 +190,14 @@ std::string unit_label(std::int32_t record, std::int32_t n_units) {
 }
 
 int FactorialRun::factors_available() const {
-  const int n = factorial().params.is_pca ? retained : retained - 1;
+  const int n = params().is_pca ? retained : retained - 1;
   return n > 0 ? n : 0;
 }
 
 Status open_factorial_files(FactorialRun& run) {
-  FactorialState& s = factorial();
+  FactorialState& s = run.setup;
   FactorialParams& p = s.params;
-  const DataSet& ds = analysed();
+  const DataSet& ds = analysed(run);
   run.n_units = ds.n_units;
   run.label_width = p.label_var < 0 ? decimal_digits(ds.n_units) + 2
                                     : cache_value_size(ds.vars[static_cast<size_t>(p.label_var)]);
@@ -229,8 +228,8 @@ Status open_factorial_files(FactorialRun& run) {
 }
 
 Status factorial_data_pass(FactorialRun& run) {
-  FactorialParams& p = factorial().params;
-  const DataSet& ds = analysed();
+  FactorialParams& p = run.params();
+  const DataSet& ds = analysed(run);
   Status st = allocate_arrays(run);
   if (st != STATUS_OK) return st;
   list_columns(run);
@@ -244,7 +243,7 @@ Status factorial_data_pass(FactorialRun& run) {
   const int label_digits = decimal_digits(ds.n_units);
   const int weight_offset = p.weight_var < 0 ? -1 : ds.value_offsets[static_cast<size_t>(p.weight_var)];
   const int label_offset = p.label_var < 0 ? -1 : ds.value_offsets[static_cast<size_t>(p.label_var)];
-  const Settings& settings = shell().settings;
+  const Settings& settings = run.env.settings;
 
   CrossProductArrays arrays;
   arrays.active = run.active.data();
@@ -347,7 +346,7 @@ Status factorial_data_pass(FactorialRun& run) {
 }
 
 Status normalise_factorial(FactorialRun& run) {
-  const FactorialParams& p = factorial().params;
+  const FactorialParams& p = run.params();
   const size_t na = static_cast<size_t>(p.n_active_cols);
   const size_t nt = static_cast<size_t>(p.n_cols_total);
   double* m = run.active.data();
@@ -368,7 +367,7 @@ Status normalise_factorial(FactorialRun& run) {
     double variance = mean_square - deviation * deviation;
     if (std::fabs(variance) <= VARIANCE_NOISE * mean_square) variance = 0;
     if (!(variance >= 0)) {
-      const Variable& v = analysed().vars[static_cast<size_t>(run.columns[i].var)];
+      const Variable& v = analysed(run).vars[static_cast<size_t>(run.columns[i].var)];
       set_message(format_message(message(587), v.long_name.c_str()));
       return STATUS_FAIL;
     }
@@ -396,7 +395,7 @@ Status normalise_factorial(FactorialRun& run) {
 }
 
 Status diagonalise_factorial(FactorialRun& run) {
-  const int n = factorial().params.n_active_cols;
+  const int n = run.params().n_active_cols;
   const Status st = diagonalise_symmetric(run.active.data(), n, run.eigenvalues.data(), run.work.data());
   if (st != STATUS_OK) return st;
   run.retained = count_retained_factors(run.eigenvalues.data(), n, run.trace);
@@ -413,14 +412,14 @@ Status commit_results(FactorialRun& run) {
 }
 
 Status run_steps(FactorialRun& run, FactorCountPort& port) {
-  if (factorial().params.data_set == nullptr) {
+  if (run.params().data_set == nullptr) {
     set_message(message(184));
     return STATUS_FAIL;
   }
   name_result_files(run);
   Status st = refuse_outputs_over_inputs(run);
   if (st != STATUS_OK) return st;
-  st = refuse_negative_counts(factorial().params, analysed());
+  st = refuse_negative_counts(run.params(), analysed(run));
   if (st != STATUS_OK) return st;
   if (open_report(run) != STATUS_OK) return STATUS_CANCELLED;  // already shown in its own box
   st = open_factorial_files(run);
@@ -449,8 +448,10 @@ Status run_steps(FactorialRun& run, FactorCountPort& port) {
 
 }  // namespace
 
-Status run_factorial_analysis(FactorCountPort& port, Progress* progress) {
-  FactorialRun run;
+RunEnvironment run_environment() { return RunEnvironment{shell().settings, shell().scratch_dir}; }
+
+Status run_factorial(FactorialState& setup, const RunEnvironment& env, FactorCountPort& port, Progress* progress) {
+  FactorialRun run(setup, env);
   run.progress = progress;
   ui().set_wait_cursor(true);
   Status st = run_steps(run, port);
@@ -462,8 +463,8 @@ Status run_factorial_analysis(FactorCountPort& port, Progress* progress) {
     if (!cancelled) report_error(st);
     return cancelled ? STATUS_FAIL : st;
   }
-  factorial().last_report_path = run.report_path;
-  factorial().last_plane_path = factorial().params.n_factors_plane > 0 ? run.plane_path : std::string();
+  setup.last_report_path = run.report_path;
+  setup.last_plane_path = run.params().n_factors_plane > 0 ? run.plane_path : std::string();
   return STATUS_OK;
 }
 

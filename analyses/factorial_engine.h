@@ -6,11 +6,13 @@
 // The results step (factorial_results.h) then turns the eigenvectors into tables and files.
 
 #include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "analyses/factorial_params.h"
 #include "core/progress.h"
+#include "core/shell_state.h"
 #include "platform/byte_io.h"
 #include "core/status.h"
 #include "platform/output_file.h"
@@ -31,8 +33,23 @@ struct AnalysisColumn {
   int offset = 0;  // byte offset of the variable's value in a cache record
 };
 
+// What a run takes from the program around it, copied when it starts so the run reads no global.
+struct RunEnvironment {
+  Settings settings;        // missing and invalid codes
+  std::string scratch_dir;  // ends in the separator; page files and the quality preview go there
+};
+
+// The environment of the calling program: its settings and scratch folder.
+RunEnvironment run_environment();
+
 // Everything a run holds from the data pass to the end of the results.
 struct FactorialRun {
+  FactorialRun(FactorialState& set_up, RunEnvironment environment)
+      : setup(set_up), env(std::move(environment)) {}
+
+  FactorialState& setup;  // the applied request: parameters, column names, groups, output folder
+  const RunEnvironment env;
+  FactorialParams& params() const { return setup.params; }
   Progress* progress = nullptr;  // told how far the data pass and the results are; may stop them
   std::string report_path;
   std::string pcs_path;
@@ -78,18 +95,20 @@ class FactorCountPort {
   // ends (its temporary name), line is the editor's line argument for it. Without windows there
   // is nobody to show it to.
   virtual void show_report(const std::string&, int) {}
-  // Sets the four counts in factorial().params and returns STATUS_OK; STATUS_CANCELLED when the
+  // Sets the four counts in run.params() and returns STATUS_OK; STATUS_CANCELLED when the
   // user cancels (the report so far is kept); any other status is a failure whose text is in the
   // run's diagnostics (nothing is kept). May call write_quality_preview (factorial_results.h) any
   // number of times.
   virtual Status choose_factor_counts(FactorialRun& run) = 0;
 };
 
-// Runs the analysis described by factorial(); reports any failure with report_error before
-// returning it. On STATUS_OK the report, .PCS, analysis matrix and plane files are complete; on
-// any other outcome every earlier file in the output folder is as it was (a cancelled factor
-// choice keeps the new report as far as it was written).
-Status run_factorial_analysis(FactorCountPort& port, Progress* progress = nullptr);
+// Runs the analysis the set-up describes (apply_factorial_request fills it); reports any failure
+// with report_error before returning it. On STATUS_OK the report, .PCS, analysis matrix and plane
+// files are complete and setup.last_report_path / last_plane_path name them; on any other outcome
+// every earlier file in the output folder is as it was (a cancelled factor choice keeps the new
+// report as far as it was written).
+Status run_factorial(FactorialState& setup, const RunEnvironment& env, FactorCountPort& port,
+                     Progress* progress = nullptr);
 
 // Steps of the run, exposed for the results step and the tests.
 Status open_factorial_files(FactorialRun& run);  // cache-independent: .PCS and matrix files

@@ -178,8 +178,10 @@ FactorialState& factorial() { return state_instance(); }
 
 void reset_factorial() { state_instance() = FactorialState{}; }
 
-std::string column_name(int i) {
-  const auto& names = factorial().column_names;
+std::string column_name(int i) { return column_name(factorial(), i); }
+
+std::string column_name(const FactorialState& setup, int i) {
+  const auto& names = setup.column_names;
   if (i < 0 || static_cast<size_t>(i) >= names.size()) return {};
   const ColumnName& n = names[static_cast<size_t>(i)];
   size_t len = 0;

@@ -44,7 +44,9 @@ struct FactorialState {
 FactorialState& factorial();
 void reset_factorial();
 
-// The text of column i (empty when i is out of range).
+// The text of column i of a set-up (empty when i is out of range).
+std::string column_name(const FactorialState& setup, int i);
+// The same for the program's own set-up, factorial().
 std::string column_name(int i);
 // Stores text as column i's label, cut to 12 bytes (never inside a UTF-8 character).
 void set_column_name(int i, const std::string& text);

@@ -13,10 +13,10 @@ namespace kolm {
 
 namespace {
 
-const DataSet& analysed() { return *factorial().params.data_set; }
+const DataSet& analysed(const FactorialRun& run) { return *run.params().data_set; }
 
 const Variable& column_variable(const FactorialRun& run, size_t c) {
-  return analysed().vars[static_cast<size_t>(run.columns[c].var)];
+  return analysed(run).vars[static_cast<size_t>(run.columns[c].var)];
 }
 
 int printed_length(const char* format, double value, int decimals) {
@@ -25,11 +25,11 @@ int printed_length(const char* format, double value, int decimals) {
 }
 
 // Names of columns first..last-1, right-aligned to the longest name, per_line to a line.
-void write_name_list(std::FILE* out, int first, int last) {
-  const int longest = longest_column_name();
+void write_name_list(const FactorialState& setup, std::FILE* out, int first, int last) {
+  const int longest = longest_column_name(setup);
   const int per_line = std::max(1, 80 / (longest + 1));
   for (int c = first, k = 0; c < last; ++c) {
-    std::fprintf(out, "%*s ", longest, column_name(c).c_str());
+    std::fprintf(out, "%*s ", longest, column_name(setup, c).c_str());
     if (++k % per_line == 0 || c == last - 1) std::fputc('\n', out);
   }
   std::fputc('\n', out);
@@ -37,20 +37,20 @@ void write_name_list(std::FILE* out, int first, int last) {
 
 // Header of column names in cells of `width`, after `indent` characters; names not shorter than
 // the cell are split over two lines, the second printed only when some name needs it.
-void write_name_header(std::FILE* out, const std::string& indent_first, const std::string& indent_second,
-                       int first, int last, int width) {
+void write_name_header(const FactorialState& setup, std::FILE* out, const std::string& indent_first,
+                       const std::string& indent_second, int first, int last, int width) {
   put_text(out, indent_first);
   for (int c = first; c < last; ++c) {
-    const std::string name = column_name(c);
+    const std::string name = column_name(setup, c);
     const std::string head =
         static_cast<int>(name.size()) >= width ? name.substr(0, (name.size() + 1) / 2) : name;
     std::fprintf(out, "%*s", width, head.c_str());
   }
   std::fputc('\n', out);
-  if (longest_column_name() < width) return;
+  if (longest_column_name(setup) < width) return;
   put_text(out, indent_second);
   for (int c = first; c < last; ++c) {
-    const std::string name = column_name(c);
+    const std::string name = column_name(setup, c);
     const std::string rest =
         static_cast<int>(name.size()) >= width ? name.substr((name.size() + 1) / 2) : std::string();
     std::fprintf(out, "%*s", width, rest.c_str());
@@ -60,7 +60,7 @@ void write_name_header(std::FILE* out, const std::string& indent_first, const st
 
 // D and P of the statistics table: widest integer part and most decimals of the variables.
 void value_widths(FactorialRun& run) {
-  const DataSet& ds = analysed();
+  const DataSet& ds = analysed(run);
   int digits = 0, decimals = 0;
   for (const Variable& v : ds.vars) {
     if (v.role != ROLE_ACTIVE && v.role != ROLE_SUPPLEMENTARY) continue;
@@ -71,7 +71,7 @@ void value_widths(FactorialRun& run) {
     }
     decimals = std::max(decimals, v.decimals);
   }
-  if (factorial().params.is_pca) {
+  if (run.params().is_pca) {
     ++decimals;
     if (decimals > 3 && digits > 1) decimals = 3;
   }
@@ -81,11 +81,11 @@ void value_widths(FactorialRun& run) {
 
 void write_statistics_table(FactorialRun& run) {
   std::FILE* out = run.report.get();
-  const FactorialParams& p = factorial().params;
-  const DataSet& ds = analysed();
+  const FactorialParams& p = run.params();
+  const DataSet& ds = analysed(run);
   value_widths(run);
   const int P = run.value_decimals;
-  const int longest = longest_column_name();
+  const int longest = longest_column_name(run.setup);
   int F = run.value_digits + P + 1 + (P > 0 ? 1 : 0);
   F = std::max({F, 5, (longest + 1) / 2 + 1});
   int Pw = p.weight_var < 0 ? 0 : ds.vars[static_cast<size_t>(p.weight_var)].decimals;
@@ -104,7 +104,7 @@ void write_statistics_table(FactorialRun& run) {
     const int W = (last - first) * F + G + 10;
     put_repeated(out, '-', W);
     std::fputc('\n', out);
-    write_name_header(out, " VARIAB |" + centred(word_total, G) + "|",
+    write_name_header(run.setup, out, " VARIAB |" + centred(word_total, G) + "|",
                       std::string(8, ' ') + "|" + std::string(static_cast<size_t>(G), ' ') + "|", first,
                       last, F);
     put_repeated(out, '-', W);
@@ -122,7 +122,7 @@ void write_statistics_table(FactorialRun& run) {
 // Correlation of columns j >= k as the matrix table prints it (a covariance is turned into a
 // correlation; a column without spread gives 0).
 double printed_correlation(const FactorialRun& run, size_t j, size_t k) {
-  const FactorialParams& p = factorial().params;
+  const FactorialParams& p = run.params();
   const size_t na = static_cast<size_t>(p.n_active_cols);
   const size_t nt = static_cast<size_t>(p.n_cols_total);
   const double value = j < na ? run.active[j * na + k] : run.supp[(j - na) * nt + k];
@@ -133,17 +133,17 @@ double printed_correlation(const FactorialRun& run, size_t j, size_t k) {
 
 void write_matrix_table(FactorialRun& run) {
   std::FILE* out = run.report.get();
-  const int nt = factorial().params.n_cols_total;
-  const int longest = longest_column_name();
+  const int nt = run.params().n_cols_total;
+  const int longest = longest_column_name(run.setup);
   const int B = longest / 2 > 3 ? longest / 2 + 2 : 5;
   put_text(out, format_message(message(539), "\n", "\n"));
   std::fputc('\n', out);
   const std::string indent(static_cast<size_t>(longest) + 2, ' ');
-  write_name_header(out, indent, indent, 0, nt, B);
+  write_name_header(run.setup, out, indent, indent, 0, nt, B);
   put_repeated(out, '-', longest + 2 + nt * B);
   std::fputc('\n', out);
   for (int j = 0; j < nt; ++j) {
-    std::fprintf(out, "%*s  ", longest, column_name(j).c_str());
+    std::fprintf(out, "%*s  ", longest, column_name(run.setup, j).c_str());
     for (int k = 0; k <= j; ++k)
       std::fprintf(out, "%*.0f", B, 1000.0 * printed_correlation(run, static_cast<size_t>(j), static_cast<size_t>(k)));
     std::fputc('\n', out);
@@ -153,7 +153,7 @@ void write_matrix_table(FactorialRun& run) {
 
 void write_kind_lines(const FactorialRun& run) {
   std::FILE* out = run.report.get();
-  const FactorialParams& p = factorial().params;
+  const FactorialParams& p = run.params();
   if (p.is_pca) {
     int quantitative = 0, binary = 0;  // of the active columns, which come first
     for (int c = 0; c < p.n_active_cols; ++c)
@@ -191,10 +191,10 @@ void put_repeated(std::FILE* out, char c, int count) {
   for (int i = 0; i < count; ++i) std::fputc(c, out);
 }
 
-int longest_column_name() {
+int longest_column_name(const FactorialState& setup) {
   int longest = 0;
-  for (int c = 0; c < factorial().params.n_cols_total; ++c)
-    longest = std::max(longest, static_cast<int>(column_name(c).size()));
+  for (int c = 0; c < setup.params.n_cols_total; ++c)
+    longest = std::max(longest, static_cast<int>(column_name(setup, c).size()));
   return longest;
 }
 
@@ -208,7 +208,7 @@ void write_object_summary(FactorialRun& run, std::int32_t n_units, std::int32_t 
 }
 
 void warn_empty_columns(const FactorialRun& run) {
-  const FactorialParams& p = factorial().params;
+  const FactorialParams& p = run.params();
   std::string list;
   for (size_t c = 0; c < run.columns.size(); ++c) {
     const Variable& v = column_variable(run, c);
@@ -232,7 +232,7 @@ void warn_empty_columns(const FactorialRun& run) {
 
 void write_first_sections(FactorialRun& run) {
   std::FILE* out = run.report.get();
-  const FactorialParams& p = factorial().params;
+  const FactorialParams& p = run.params();
   const std::string blanks(21, ' ');
   const std::string stars(36, '*');
   std::fprintf(out, "\n%s%s\n", blanks.c_str(), stars.c_str());
@@ -242,12 +242,12 @@ void write_first_sections(FactorialRun& run) {
   put_text(out, format_message(message(572), p.n_active_objects, p.n_supp_objects, "\n"));
   write_kind_lines(run);
   if (p.weight_var >= 0)
-    put_text(out, format_message(message(593), analysed().vars[static_cast<size_t>(p.weight_var)].long_name.c_str()));
+    put_text(out, format_message(message(593), analysed(run).vars[static_cast<size_t>(p.weight_var)].long_name.c_str()));
   put_text(out, format_message(message(573), p.n_active_cols));
-  write_name_list(out, 0, p.n_active_cols);
+  write_name_list(run.setup, out, 0, p.n_active_cols);
   if (p.n_supp_cols > 0) {
     put_text(out, format_message(message(574), p.n_supp_cols));
-    write_name_list(out, p.n_active_cols, p.n_cols_total);
+    write_name_list(run.setup, out, p.n_active_cols, p.n_cols_total);
   }
   write_statistics_table(run);
   if (p.is_pca) write_matrix_table(run);
@@ -255,7 +255,7 @@ void write_first_sections(FactorialRun& run) {
 
 void write_eigenvalue_table(const FactorialRun& run) {
   std::FILE* out = run.report.get();
-  const FactorialParams& p = factorial().params;
+  const FactorialParams& p = run.params();
   const int first = p.is_pca ? 0 : 1;  // correspondences leave out the trivial eigenvalue
   const int factors = run.factors_available();
   double trace = run.trace;

@@ -24,6 +24,6 @@ void put_text(std::FILE* out, const std::string& text);
 std::string centred(const std::string& text, int width);
 void put_repeated(std::FILE* out, char c, int count);
 // Length of the longest column name.
-int longest_column_name();
+int longest_column_name(const FactorialState& setup);
 
 }  // namespace kolm

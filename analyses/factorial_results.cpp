@@ -57,7 +57,7 @@ struct Results {
   int label_width = 3;  // Lo
 
   Results(FactorialRun& r, bool in_preview)
-      : run(r), p(factorial().params), preview(in_preview), pca(p.is_pca != 0) {}
+      : run(r), p(r.params()), preview(in_preview), pca(p.is_pca != 0) {}
 
   int nfo() const { return p.n_factors_objects; }
   int nfv() const { return p.n_factors_variables; }
@@ -149,11 +149,11 @@ Status print_second_page(Results& r, const TableLayout& t, int name_bytes, int n
 
 // The page scratch file is "<name>.tmp" in the scratch folder; when the output folder is the
 // scratch folder that is the name of the analysis matrix file, whose earlier version must stay.
-std::string page_file_path(const std::string& name, const std::string& matrix_path) {
-  const std::string path = shell().scratch_dir + name + ".tmp";
+std::string page_file_path(const std::string& scratch_dir, const std::string& name, const std::string& matrix_path) {
+  const std::string path = scratch_dir + name + ".tmp";
   const std::string output_folder = folder_of(matrix_path).empty() ? "." : folder_of(matrix_path);
-  if (path != matrix_path && !same_file(shell().scratch_dir, output_folder)) return path;
-  return shell().scratch_dir + name + "_page.tmp";
+  if (path != matrix_path && !same_file(scratch_dir, output_folder)) return path;
+  return scratch_dir + name + "_page.tmp";
 }
 
 Status allocate(Results& r) {
@@ -216,7 +216,7 @@ Status write_pcs_summary(Results& r) {
 Status open_outputs(Results& r) {
   if (r.preview) return STATUS_OK;
   if (r.nfo() > 3 || r.nfv() > 3) {
-    r.page_path = page_file_path(r.p.data_set->name, r.run.matrix_path);
+    r.page_path = page_file_path(r.run.env.scratch_dir, r.p.data_set->name, r.run.matrix_path);
     r.page = recreate_exclusive_file(r.page_path);
     if (!r.page) return fail_with(62, r.page_path);
   }
@@ -339,7 +339,7 @@ Status objects_pass(Results& r) {
 
 Status variables_pass(Results& r) {
   std::FILE* out = r.run.report.get();
-  const int longest = longest_column_name();
+  const int longest = longest_column_name(r.run.setup);
   const TableLayout layout{3, longest, false};
   const int first_page = std::min(3, r.nfv());
   const int figures_n = r.preview ? 0 : std::max(r.nfv(), r.nfp());
@@ -348,7 +348,7 @@ Status variables_pass(Results& r) {
   OutputFile quality_file;
   int quality_width = 0;
   if (r.preview) {
-    r.quality_path = shell().scratch_dir + "quality.txt";
+    r.quality_path = r.run.env.scratch_dir + "quality.txt";
     if (!quality_file.open(r.quality_path)) {
       ui().beep();
       ui().message_box(format_message(message(62), r.quality_path.c_str()), "KOLMEN error!",
@@ -378,7 +378,7 @@ Status variables_pass(Results& r) {
     const double mass = r.pca ? 1.0 : c;
     const double distance = r.pca ? 1.0 : r.col_dist[static_cast<size_t>(j)];
     element_figures(r, g.data(), mass, distance, supp, !r.pca, figures_n, r.nfv(), e);
-    const std::string name = column_name(j);
+    const std::string name = column_name(r.run.setup, j);
     if (quality != nullptr) {
       if (j == r.na && r.ns > 0)
         put_text(quality, format_text("\n %*s    %s\n", quality_width, message(825), message(824)));
@@ -443,7 +443,7 @@ unsigned unsigned_thousandths(double per_mille) {
 Status write_factorial_results(FactorialRun& run, bool preview) {
   Results r(run, preview);
   if (!preview) {
-    const FactorialParams& p = factorial().params;
+    const FactorialParams& p = run.params();
     if (p.n_factors_saved < 0 || p.n_factors_saved > run.factors_available() || p.n_factors_objects < 0 ||
         p.n_factors_variables < 0 || p.n_factors_plane < 0 ||
         std::max({p.n_factors_objects, p.n_factors_variables, p.n_factors_plane}) >
@@ -456,7 +456,7 @@ Status write_factorial_results(FactorialRun& run, bool preview) {
 }
 
 std::string write_quality_preview(FactorialRun& run, int n) {
-  FactorialParams& p = factorial().params;
+  FactorialParams& p = run.params();
   if (n < 0 || n > run.factors_available()) return {};
   const FactorialParams kept = p;
   p.n_factors_saved = 0;

@@ -82,7 +82,7 @@ void run(const char* title, bool pca, const std::string& folder) {
     std::fprintf(stderr, "%s: request refused: %s\n", title, diagnostics().text().c_str());
     return;
   }
-  FactorialRun run;
+  FactorialRun run(factorial(), run_environment());
   run.report.open(folder + "/" + ds.name + ".TXT");
   auto start = Clock::now();
   if (open_factorial_files(run) != STATUS_OK || factorial_data_pass(run) != STATUS_OK) {
@@ -95,7 +95,7 @@ void run(const char* title, bool pca, const std::string& folder) {
   diagonalise_factorial(run);
   write_eigenvalue_table(run);
   const double diagonalise = seconds_since(start);
-  FactorialParams& p = factorial().params;
+  FactorialParams& p = run.params();
   const int n = std::min(3, run.factors_available());
   p.n_factors_saved = p.n_factors_objects = p.n_factors_variables = p.n_factors_plane = static_cast<std::int16_t>(n);
   start = Clock::now();

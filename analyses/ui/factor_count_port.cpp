@@ -18,7 +18,7 @@ Status DialogFactorCountPort::choose_factor_counts(FactorialRun& run) {
   FactorCounts counts;
   const QualityPreview preview = [&run](int n) { return write_quality_preview(run, n); };
   if (run_my_afatt_box(run.factors_available(), counts, preview) != STATUS_OK) return STATUS_CANCELLED;
-  FactorialParams& p = factorial().params;
+  FactorialParams& p = run.params();
   p.n_factors_saved = static_cast<std::int16_t>(counts.saved);
   p.n_factors_objects = static_cast<std::int16_t>(counts.objects);
   p.n_factors_variables = static_cast<std::int16_t>(counts.variables);

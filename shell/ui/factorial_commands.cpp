@@ -25,7 +25,7 @@ void run_factorial_command(int command) {
   // The replay command is taken before the run, which replaces the object counts by those used.
   const std::string replay = factorial_batch_command(factorial(), *factorial().params.data_set);
   DialogFactorCountPort port;
-  const Status status = run_factorial_analysis(port, status_progress());
+  const Status status = run_factorial(factorial(), run_environment(), port, status_progress());
   end_status_progress();
   print_line("", 0, 1);
   print_outcome(is_pca ? "ACOMP" : "ACORR", status == STATUS_OK);

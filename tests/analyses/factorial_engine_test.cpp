@@ -67,7 +67,7 @@ TEST_F(PcaTest, CoordinatesAndContributionsMatchDirectFormulas) {
   ASSERT_EQ(apply_factorial_request(pca_request()), STATUS_OK);
   FixedCounts port;
   port.saved = 2, port.objects = 3, port.variables = 3, port.plane = 3;
-  ASSERT_EQ(run_factorial_analysis(port), STATUS_OK);
+  ASSERT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_OK);
 
   // Weighted correlation matrix of the active columns and the supplementary indicator.
   const size_t n = 4, na = 3;
@@ -134,7 +134,7 @@ TEST_F(PcaTest, ReportAndPlaneMatchGoldenFiles) {
   ASSERT_EQ(apply_factorial_request(r), STATUS_OK);
   FixedCounts port;
   port.saved = 2, port.objects = 4, port.variables = 4, port.plane = 2;
-  ASSERT_EQ(run_factorial_analysis(port), STATUS_OK);
+  ASSERT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_OK);
   EXPECT_EQ(port.shown_line, -(13 + 4));
   const std::string golden = std::string(KOLM_FIXTURES) + "/factorial/";
   if (std::getenv("KOLM_UPDATE_GOLDEN") != nullptr) {
@@ -156,7 +156,7 @@ TEST_F(PcaTest, PlaneLinesKeepTheirFieldsWhateverTheObjectName) {
   ASSERT_EQ(apply_factorial_request(pca_request()), STATUS_OK);
   FixedCounts port;
   port.plane = 2;
-  ASSERT_EQ(run_factorial_analysis(port), STATUS_OK);
+  ASSERT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_OK);
   const auto lines = lines_of(read_file(output("people.vnt")));
   ASSERT_EQ(lines.size(), 1u + 2u + 8u + 4u);
   for (size_t i = 3; i < lines.size(); ++i) {
@@ -174,7 +174,7 @@ TEST_F(PcaTest, ActiveVariablesLineCountsOnlyTheActiveColumns) {
   add_pca();
   ASSERT_EQ(apply_factorial_request(pca_request()), STATUS_OK);  // the two-category Smoker is supplementary
   FixedCounts port;
-  ASSERT_EQ(run_factorial_analysis(port), STATUS_OK);
+  ASSERT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_OK);
   const auto lines = lines_of(read_file(output("ACOMP000.TXT")));
   const std::string expected = std::string(message(594)) + format_message(message(595), 3);
   EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << read_file(output("ACOMP000.TXT"));
@@ -195,7 +195,7 @@ TEST_F(PcaTest, LargeMeansKeepTheirCorrelations) {
   ASSERT_EQ(apply_factorial_request(r), STATUS_OK);
   FixedCounts port;
   port.variables = 2;
-  ASSERT_EQ(run_factorial_analysis(port), STATUS_OK);
+  ASSERT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_OK);
   EXPECT_TRUE(ui->boxes.empty()) << "no column may be taken for constant: " << ui->boxes[0].text;
 
   // Two-pass weighted correlations, then the independent solver.
@@ -229,7 +229,7 @@ TEST_F(PcaTest, OutputInTheScratchFolderKeepsTheAnalysisMatrixFile) {
   ASSERT_EQ(apply_factorial_request(r), STATUS_OK);
   FixedCounts port;
   port.objects = 4, port.variables = 4, port.plane = 2;
-  ASSERT_EQ(run_factorial_analysis(port), STATUS_OK) << diagnostics().text();
+  ASSERT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_OK) << diagnostics().text();
   const std::string matrix = read_file(join_path(factorial().output_dir, "people.tmp"));
   const auto record = static_cast<size_t>(factorial().params.tmp_record_size);
   EXPECT_EQ(matrix.size(), 12 + PCA_ROWS.size() * record);
@@ -255,7 +255,7 @@ TEST_F(PcaTest, NoActiveObjectLeftEndsTheRunWithItsOwnMessage) {
                  rows, PCA_LABELS);
     ASSERT_EQ(apply_factorial_request(pca_request()), STATUS_OK);
     FixedCounts port;
-    EXPECT_EQ(run_factorial_analysis(port), STATUS_FAIL);
+    EXPECT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_FAIL);
     ASSERT_EQ(ui->boxes.size(), 1u);
     EXPECT_NE(ui->boxes[0].text.find(message(562)), std::string::npos) << ui->boxes[0].text;
     EXPECT_EQ(port.available, 0) << "the factor counts are never asked";
@@ -278,7 +278,7 @@ TEST_F(PcaTest, DroppedObjectsKeepTheirNumbersAndPcsHoldsTheUsedOnes) {
   ASSERT_EQ(apply_factorial_request(r), STATUS_OK);
   FixedCounts port;
   port.saved = 2, port.plane = 2;
-  ASSERT_EQ(run_factorial_analysis(port), STATUS_OK);
+  ASSERT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_OK);
 
   const std::string report = read_file(output("ACOMP000.TXT"));
   EXPECT_NE(report.find("used: 6 (active 4, supplementary 2)"), std::string::npos);
@@ -326,7 +326,7 @@ TEST_F(PcaTest, PreviewLeavesTheResultsUnchanged) {
   ASSERT_EQ(apply_factorial_request(pca_request()), STATUS_OK);
   FixedCounts plain;
   plain.saved = 3, plain.objects = 3, plain.variables = 3, plain.plane = 3;
-  ASSERT_EQ(run_factorial_analysis(plain), STATUS_OK);
+  ASSERT_EQ(run_factorial(factorial(), run_environment(), plain), STATUS_OK);
   const std::string report = report_body("ACOMP000.TXT");
   const std::string plane = read_file(output("people.vnt"));
   const std::string pcs = read_file(output("people.PCS"));
@@ -337,7 +337,7 @@ TEST_F(PcaTest, PreviewLeavesTheResultsUnchanged) {
     write_quality_preview(run, 1);
     quality = read_file(write_quality_preview(run, 3));
   };
-  ASSERT_EQ(run_factorial_analysis(previewed), STATUS_OK);
+  ASSERT_EQ(run_factorial(factorial(), run_environment(), previewed), STATUS_OK);
   EXPECT_EQ(report_body("ACOMP001.TXT"), report);
   EXPECT_EQ(read_file(output("people.vnt")), plane);
   EXPECT_EQ(read_file(output("people.PCS")), pcs);
@@ -364,7 +364,7 @@ TEST_F(PcaTest, CoordinatesBeyondTheSixteenBitRangeAreClamped) {
   ASSERT_EQ(apply_factorial_request(r), STATUS_OK);
   FixedCounts port;
   port.plane = 1, port.variables = 1;
-  ASSERT_EQ(run_factorial_analysis(port), STATUS_OK);
+  ASSERT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_OK);
   const auto rows_out = plane_numbers(output("people.vnt"), 2);
   EXPECT_EQ(std::abs(rows_out[8][1]), 32767) << "Height's coordinate is about 2.3e4 x 1000";
   // Covariances are not thousandths: the legend says so by leaving out "(*1000)".
@@ -387,7 +387,7 @@ TEST_F(CaTest, CountTableMatchesTheStandardisedResidualDecomposition) {
   EXPECT_EQ(factorial().params.ca_mode, CA_MODE_COUNT);
   FixedCounts port;
   port.objects = 3, port.variables = 3, port.plane = 3;
-  ASSERT_EQ(run_factorial_analysis(port), STATUS_OK);
+  ASSERT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_OK);
 
   const size_t I = CA_ROWS.size(), J = 4;
   double N = 0;
@@ -467,7 +467,7 @@ TEST_F(CaTest, CategorialTableGivesTheEigenvaluesOfItsIndicatorCounts) {
   EXPECT_EQ(column_name(3), "yes");
   FixedCounts categorial;
   categorial.plane = 2;
-  ASSERT_EQ(run_factorial_analysis(categorial), STATUS_OK);
+  ASSERT_EQ(run_factorial(factorial(), run_environment(), categorial), STATUS_OK);
 
   reset_factorial();
   add_data_set("counts", {variable("north", COUNT), variable("centre", COUNT), variable("south", COUNT),
@@ -479,7 +479,7 @@ TEST_F(CaTest, CategorialTableGivesTheEigenvaluesOfItsIndicatorCounts) {
   EXPECT_EQ(factorial().params.n_active_groups, 2);
   FixedCounts counted;
   counted.plane = 2;
-  ASSERT_EQ(run_factorial_analysis(counted), STATUS_OK);
+  ASSERT_EQ(run_factorial(factorial(), run_environment(), counted), STATUS_OK);
   ASSERT_EQ(categorial.eigenvalues.size(), counted.eigenvalues.size());
   for (size_t k = 0; k < counted.eigenvalues.size(); ++k)
     EXPECT_NEAR(categorial.eigenvalues[k], counted.eigenvalues[k], 1e-10);
@@ -505,7 +505,7 @@ TEST_F(CaTest, EmptyColumnsAreReportedAndTheRunGoesOn) {
     ASSERT_EQ(apply_factorial_request(request(c.pca, {0, 1, 2, 3})), STATUS_OK);
     FixedCounts port;
     port.variables = 1;
-    EXPECT_EQ(run_factorial_analysis(port), STATUS_OK);
+    EXPECT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_OK);
     ASSERT_EQ(ui->boxes.size(), 1u);
     EXPECT_EQ(ui->boxes[0].text.find(message(c.heading)), 0u) << ui->boxes[0].text;
     EXPECT_NE(ui->boxes[0].text.find("C3"), std::string::npos);
@@ -551,7 +551,7 @@ TEST_F(FailureTest, UnwritableResultFileFailsWithItsPathAndLeavesNoResult) {
   ASSERT_EQ(apply_factorial_request(request(false, {0, 1, 2, 3})), STATUS_OK);
   fs::create_directory(output("shops.PCS"));  // a folder where the file should go
   FixedCounts port;
-  EXPECT_EQ(run_factorial_analysis(port), 62);
+  EXPECT_EQ(run_factorial(factorial(), run_environment(), port), 62);
   ASSERT_EQ(ui->boxes.size(), 1u);
   EXPECT_NE(ui->boxes[0].text.find(output("shops.PCS")), std::string::npos);
   EXPECT_FALSE(fs::exists(output("shops.tmp")));
@@ -579,7 +579,7 @@ TEST_F(FailureTest, ShortReadsEndTheRunWithoutResults) {
       std::fflush(run.matrix.get());
       ASSERT_EQ(::ftruncate(fileno(run.matrix.get()), run.header_length + run.record_length * 2), 0);
     };
-    EXPECT_EQ(run_factorial_analysis(port), c.status);
+    EXPECT_EQ(run_factorial(factorial(), run_environment(), port), c.status);
     ASSERT_EQ(ui->boxes.size(), 1u);
     const std::string expected = c.message_number == 622 ? format_message(message(622), output("shops.tmp").c_str())
                                                          : std::string(message(280));
@@ -596,7 +596,7 @@ TEST_F(FailureTest, CancelledFactorChoiceKeepsTheReportOnly) {
   std::ofstream(output("shops.PCS")) << "earlier";
   FixedCounts port;
   port.cancel = true;
-  EXPECT_EQ(run_factorial_analysis(port), STATUS_FAIL);
+  EXPECT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_FAIL);
   EXPECT_TRUE(ui->boxes.empty());
   // The user saw the report up to the eigenvalues (under its temporary name) and keeps it.
   EXPECT_EQ(fs::path(port.shown_report).parent_path(), out.path());
@@ -612,7 +612,7 @@ TEST_F(FailureTest, ARunThatFailsLateLeavesTheEarlierResultsAsTheyWere) {
   ASSERT_EQ(apply_factorial_request(request(false, {0, 1, 2, 3}, {4})), STATUS_OK);
   FixedCounts first;
   first.saved = 2, first.objects = 2, first.variables = 2, first.plane = 2;
-  ASSERT_EQ(run_factorial_analysis(first), STATUS_OK);
+  ASSERT_EQ(run_factorial(factorial(), run_environment(), first), STATUS_OK);
   const auto earlier = folder_bytes(out);
   ASSERT_EQ(earlier.size(), 4u);  // the report, .PCS, .tmp, .vnt
 
@@ -631,7 +631,7 @@ TEST_F(FailureTest, ARunThatFailsLateLeavesTheEarlierResultsAsTheyWere) {
     FixedCounts port;
     port.saved = c.too_many_factors ? 9 : 1, port.objects = 1, port.variables = 1, port.plane = 1;
     if (c.write_fails) port.before_answer = [&](FactorialRun&) { limit.limit(64); };
-    EXPECT_EQ(run_factorial_analysis(port), c.status);
+    EXPECT_EQ(run_factorial(factorial(), run_environment(), port), c.status);
     EXPECT_EQ(ui->boxes.size(), 1u);
     EXPECT_EQ(folder_bytes(out), earlier);
   }
@@ -643,7 +643,7 @@ TEST_F(FailureTest, AResultFileThatIsAnInputOfTheDataSetIsRefused) {
   ds.data_path = output("shops.tmp");
   ASSERT_EQ(apply_factorial_request(request(false, {0, 1, 2, 3})), STATUS_OK);
   FixedCounts port;
-  EXPECT_EQ(run_factorial_analysis(port), 62);
+  EXPECT_EQ(run_factorial(factorial(), run_environment(), port), 62);
   ASSERT_EQ(ui->boxes.size(), 1u);
   EXPECT_NE(ui->boxes[0].text.find(format_message(message(62), output("shops.tmp").c_str())), std::string::npos);
   EXPECT_EQ(folder_bytes(out), (std::map<std::string, std::string>{{"shops.tmp", "the data file itself\n"}}));
@@ -695,7 +695,7 @@ TEST_F(FailureTest, NegativeCountsAreRefusedBeforeAnyFileIsWritten) {
     folder.write("ACORR000.TXT", "an earlier report");
     ASSERT_EQ(apply_factorial_request(r), STATUS_OK);
     FixedCounts port;
-    EXPECT_EQ(run_factorial_analysis(port), STATUS_FAIL);
+    EXPECT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_FAIL);
     ASSERT_EQ(ui->boxes.size(), 1u);
     const std::string expected = format_message(message(568), c.variable.c_str(), c.record, c.label.c_str());
     EXPECT_NE(ui->boxes[0].text.find(expected), std::string::npos) << ui->boxes[0].text;

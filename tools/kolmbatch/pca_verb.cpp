@@ -82,7 +82,7 @@ class BatchFactorCounts : public FactorCountPort {
     set_message(factor_count_faults(chosen, available));
     // A failure, not a cancel: the run reports it and keeps none of its files.
     if (!diagnostics().empty()) return STATUS_FAIL;
-    FactorialParams& p = factorial().params;
+    FactorialParams& p = run.params();
     p.n_factors_saved = static_cast<std::int16_t>(counts_[0]);
     p.n_factors_objects = static_cast<std::int16_t>(counts_[1]);
     p.n_factors_variables = static_cast<std::int16_t>(counts_[2]);
@@ -191,7 +191,7 @@ int run_factorial_verb(const Arguments& arguments, bool pca, Progress* progress)
       failure_from_buffer();
     } else {
       BatchFactorCounts port(counts);
-      const Status st = run_factorial_analysis(port, progress);
+      const Status st = run_factorial(factorial(), run_environment(), port, progress);
       status = st == STATUS_OK ? 0 : 1;  // failures are already on standard error
     }
   }
