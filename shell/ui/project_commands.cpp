@@ -11,6 +11,7 @@
 #include "datasets/load_data_set.h"
 #include "platform/ui_port.h"
 #include "shell/data_set_closing.h"
+#include "shell/menu_state.h"
 #include "shell/output.h"
 #include "shell/project_file.h"
 #include "shell/text_editor.h"
