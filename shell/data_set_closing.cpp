@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "analyses/batch_command.h"
 #include "analyses/factorial_params.h"
 #include "core/errors.h"
 #include "core/shell_state.h"
@@ -25,6 +26,18 @@ std::vector<int> open_slots() {
 }
 
 }  // namespace
+
+std::string save_batch_command(const DataSet& set, const SaveRequest& request) {
+  if (!set.saved || set.data_path.empty() || set.param_path.empty()) return std::string();
+  const char* const words[] = {"SPACE", "COMMA", "SEMICOLON"};
+  std::string command = "kolmbatch save --param " + shell_word(set.param_path) + " --data " +
+                        shell_word(set.data_path) + " --to " + shell_word(request.output_path) + " --delimiter " +
+                        words[choice_of_delimiter(request.delimiter)];
+  if (request.headings) command += " --headings";
+  if (request.quote_ids) command += " --quote-ids";
+  if (!request.missing_code.empty()) command += " --missing " + shell_word(request.missing_code);
+  return command;
+}
 
 int save_data_set_by_slot(int slot) {
   DataSet* set = data_set_at(slot);

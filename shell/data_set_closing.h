@@ -7,6 +7,14 @@
 
 namespace kolm {
 
+struct DataSet;
+struct SaveRequest;
+
+// "kolmbatch save --param ... --data ... --to ..." that repeats the save of data_set, which must be
+// unchanged since it was loaded from its files (the main program writes it in the daily log); empty
+// for a data set that only the cache holds.
+std::string save_batch_command(const DataSet& data_set, const SaveRequest& request);
+
 // The short saving path: a save-file chooser proposes NAME.DAT in the working folder; the data
 // and parameter files are written with blanks between the values, and the data set's paths move
 // to them. 1 when saved, when the user cancelled the chooser or when the save failed (reported);

@@ -109,6 +109,7 @@ void show_file(Dialog& dialog, int button) {
 bool save(Dialog& dialog, SaveRequest& request) {
   if (!confirm_overwrite(request.output_path)) return false;
   DataSet& set = *data_set_at(request.slot);
+  const std::string replay = save_batch_command(set, request);
   set.delimiter = request.delimiter;
   dialog.show(WRITING_LABEL, true);
   ui().set_wait_cursor(true);
@@ -121,6 +122,7 @@ bool save(Dialog& dialog, SaveRequest& request) {
   ui().message_box(text, "", BOX_OK | BOX_ICON_INFO);
   shell().line_buffer = text;
   log_line();
+  if (!replay.empty()) append_to_log(replay + "\n");
   return true;
 }
 

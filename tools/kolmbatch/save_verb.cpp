@@ -48,10 +48,12 @@ int run_save(const Arguments& arguments, Progress* progress) {
   for (const std::string& a : arguments) {
     if (a == "--replace") replace = true;
     else if (a == "--headings") save.headings = true;
+    else if (a == "--quote-ids") save.quote_ids = true;
     else pairs.push_back(a);
   }
   std::vector<std::string> values;
-  if (!parse_options(pairs, {"--param", "--data", "--to", "--delimiter"}, values)) return 1;
+  if (!parse_options(pairs, {"--param", "--data", "--to", "--delimiter", "--missing"}, values)) return 1;
+  save.missing_code = values[4];
   save.output_path = values[2];
   save.delimiter = values[3].empty() ? ' ' : delimiter_named(values[3]);
   save.progress = progress;
