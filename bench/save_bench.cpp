@@ -82,13 +82,21 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 void time_pandas(const std::string& data, const std::string& output) {
   const char* script =
       "import sys, time\n"
-      "import pandas as pd\n"
+      "try:\n"
+      "    import pandas as pd\n"
+      "except ImportError:\n"
+      "    sys.exit(1)\n"
       "frame = pd.read_csv(sys.argv[1], header=None)\n"
       "start = time.perf_counter()\n"
       "frame.to_csv(sys.argv[2], header=False, index=False, float_format='%.2f')\n"
       "print('pandas to_csv (same frame, float_format %%.2f): %.2f s wall' % (time.perf_counter() - start))\n";
-  const kolm::ProcessOutcome outcome = kolm::run_process({"python3", "-c", script, data, output}, true);
-  if (!outcome.started || outcome.exit_code != 0) std::puts("pandas: not available (python3 with pandas is needed)");
+  std::fflush(stdout);
+  // The python3 first in PATH may be one without pandas; the system's is tried next.
+  for (const char* python : {"python3", "/usr/bin/python3"}) {
+    const kolm::ProcessOutcome outcome = kolm::run_process({python, "-c", script, data, output}, true);
+    if (outcome.started && outcome.exit_code == 0) return;
+  }
+  std::puts("pandas: not available (python3 with pandas is needed)");
 }
 
 }  // namespace

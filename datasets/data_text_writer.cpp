@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -27,8 +29,37 @@ bool needs_quotes(std::string_view text, char delimiter) {
   return text.find(' ') != std::string_view::npos || text.find(delimiter) != std::string_view::npos;
 }
 
-// Appends to a buffer that is handed to the file in large pieces. Numbers are formatted with
-// to_chars, which rounds as printf does, so that no format string is parsed per value.
+constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// The common case of fixed notation without the general conversion: the value scaled to whole
+// units of its last decimal, rounded. The product carries an error below 1e-6 of a unit while it
+// stays under 1e9 units, so away from a tie its rounding is that of the exact binary value, as
+// printf rounds it. Returns the length written, or 0 to leave the value to the general conversion.
+size_t fixed_fast(double value, int decimals, char* out) {
+  if (decimals < 0 || decimals > 9) return 0;
+  const double scaled = std::fabs(value) * POWERS_OF_TEN[decimals];
+  if (!(scaled < 1e9)) return 0;  // also NaN
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5) < 1e-6) return 0;
+  auto units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  char reversed[24];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units != 0 || n <= decimals);  // at least one digit before the point
+  size_t length = 0;
+  if (std::signbit(value)) out[length++] = '-';
+  while (n > 0) {
+    if (n == decimals) out[length++] = '.';
+    out[length++] = reversed[--n];
+  }
+  return length;
+}
+
+// Appends to a buffer that is handed to the file in large pieces. Numbers are formatted without a
+// format string per value, rounded as printf rounds them.
 class TextBuffer {
  public:
   explicit TextBuffer(std::FILE* out) : out_(out) { text_.reserve(FLUSH_AT + 4096); }
@@ -47,13 +78,10 @@ class TextBuffer {
     right(std::string_view(digits, static_cast<size_t>(end - digits)), width);
   }
   void fixed(double value, int decimals, int width) {
-    char digits[400];  // a double in fixed notation has at most 309 integer digits
-    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
-    if (result.ec == std::errc()) {
-      right(std::string_view(digits, static_cast<size_t>(result.ptr - digits)), width);
-    } else {
-      right(format_text("%.*f", decimals, value), width);  // more decimals than the buffer holds
-    }
+    char digits[FIXED_TEXT_SIZE];
+    const size_t n = format_fixed(value, decimals, digits);
+    if (n > 0) right(std::string_view(digits, n), width);
+    else right(format_text("%.*f", decimals, value), width);  // more decimals than the buffer holds
   }
   void put(char c) { text_.push_back(c); }
   // The last delimiter of a line becomes its end.
@@ -128,6 +156,12 @@ void write_value(TextBuffer& out, const Variable& v, const unsigned char* at, ch
 }
 
 }  // namespace
+
+size_t format_fixed(double value, int decimals, char* out) {
+  if (const size_t n = fixed_fast(value, decimals, out); n > 0) return n;
+  const auto result = std::to_chars(out, out + FIXED_TEXT_SIZE, value, std::chars_format::fixed, decimals);
+  return result.ec == std::errc() ? static_cast<size_t>(result.ptr - out) : 0;
+}
 
 void widen_for_missing_code(DataSet& set) {
   const int code_length = static_cast<int>(format_text("%d", static_cast<int>(set.missing_code)).size());

@@ -9,6 +9,12 @@
 
 namespace kolm {
 
+constexpr size_t FIXED_TEXT_SIZE = 400;  // a double in fixed notation has at most 309 integer digits
+
+// value as printf's "%.*f" writes it (the same rounding), into out (FIXED_TEXT_SIZE characters);
+// the length, or 0 when the text would not fit.
+size_t format_fixed(double value, int decimals, char* out);
+
 // Makes room for the missing code in every variable that will print it (display_width and, when
 // the code is wider, int_digits), and sets the formats the description shows to match.
 void widen_for_missing_code(DataSet& data_set);

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <cmath>
 #include <filesystem>
+#include <random>
 
 #include "core/diagnostics.h"
 #include "datasets/cache_layout.h"
@@ -187,6 +189,26 @@ TEST_F(SaveTest, MissingCodeFitsEveryColumn) {
     EXPECT_EQ(files.read("out.dat"), c.expected);
     EXPECT_EQ(set.missing_code, c.code);
     EXPECT_NE(files.read("out.TXT").find("MISSING_VALUE " + std::to_string(c.code) + "\n"), std::string::npos);
+  }
+}
+
+// The writer's number text is printf's, ties and near-ties included, for every magnitude.
+TEST(SaveNumbers, FixedTextIsPrintfs) {
+  std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375, 2.675, 1.005, 1.115, -0.001, 0.045,
+                                999999.995, 123456789.5, 1e9, 4.35, 1e15 + 0.3, 1e-7, 1e99, -1e300, 5e-324};
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  for (int i = 0; i < 200000; ++i) values.push_back(mantissa(random) * std::pow(10.0, static_cast<int>(random() % 14) - 3));
+  for (int i = 0; i < 20000; ++i) values.push_back(static_cast<double>(random() % 2000000) / 1000.0 + 0.0005);  // near ties
+  char text[FIXED_TEXT_SIZE];
+  char expected[FIXED_TEXT_SIZE];
+  int differ = 0;
+  for (double x : values) {
+    for (int decimals : {0, 1, 2, 3, 6}) {
+      std::snprintf(expected, sizeof expected, "%.*f", decimals, x);
+      const size_t n = format_fixed(x, decimals, text);
+      if (std::string(text, n) != expected && ++differ < 10) ADD_FAILURE() << x << " with " << decimals << ": " << std::string(text, n) << " vs " << expected;
+    }
   }
 }
 
