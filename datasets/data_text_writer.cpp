@@ -84,6 +84,17 @@ class TextBuffer {
     else right(format_text("%.*f", decimals, value), width);  // more decimals than the buffer holds
   }
   void put(char c) { text_.push_back(c); }
+  // A double quote or a '#' in an ID (possible in fixed columns) would not read back from a
+  // delimited line, where quotes group and '#' ends the text: they become ' and _.
+  std::string_view writable_id(std::string_view text) {
+    if (text.find_first_of("\"#") == std::string_view::npos) return text;
+    id_.assign(text);
+    for (char& c : id_) {
+      if (c == '"') c = '\'';
+      else if (c == '#') c = '_';
+    }
+    return id_;
+  }
   // The last delimiter of a line becomes its end.
   void end_line() {
     if (!text_.empty()) text_.back() = '\n';
@@ -98,6 +109,7 @@ class TextBuffer {
  private:
   std::FILE* out_;
   std::string text_;
+  std::string id_;
 };
 
 struct Codes {
@@ -140,7 +152,7 @@ void write_value(TextBuffer& out, const Variable& v, const unsigned char* at, ch
     default: {
       const size_t slot = static_cast<size_t>(v.width) + 1;
       const char* chars = reinterpret_cast<const char*>(at);
-      const std::string_view text = trim_blanks(std::string_view(chars, strnlen(chars, slot)));
+      const std::string_view text = out.writable_id(trim_blanks(std::string_view(chars, strnlen(chars, slot))));
       if (quote_ids || needs_quotes(text, delimiter)) {
         out.put('"');
         out.left(text, 0);

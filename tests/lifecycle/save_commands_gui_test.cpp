@@ -1,6 +1,7 @@
 // The menu commands that save and close data sets and projects, and the questions of the main
 // window's close, through the dialogs with the scripted Ui.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -65,6 +66,25 @@ class SaveCommandsTest : public test::DataSetTest {
   test::TempDir program;
   std::unique_ptr<MainWindow> window;
 };
+
+TEST_F(SaveCommandsTest, ResourceHoldsEveryControlTheProcedureUses) {
+  using K = ControlKind;
+  const std::pair<int, ControlKind> expected[] = {
+      {LIST_LABEL, K::Label},     {DATA_SETS, K::List},         {DATA_BUTTON, K::Button},   {DOC_BUTTON, K::Button},
+      {STATS_BUTTON, K::Button},  {DELIMITER_LABEL, K::Label},  {DELIMITER, K::Combo},      {ACTIONS_LABEL, K::Label},
+      {SAVE_LABEL, K::Label},     {SAVE_BOX, K::Check},         {CLOSE_LABEL, K::Label},    {CLOSE_BOX, K::Check},
+      {OUTPUT_LABEL, K::Label},   {OUTPUT_PATH, K::Edit},       {CHOOSE_OUTPUT, K::Button}, {HELP_BUTTON, K::Button},
+      {MISSING_LABEL, K::Label},  {MISSING_CODE, K::Edit},      {OK_BUTTON, K::DefaultButton},
+      {LEAVE_BUTTON, K::Button},  {QUOTE_LABEL, K::Label},      {QUOTE_IDS, K::Check},      {HEADINGS, K::Check},
+      {HEADINGS_LABEL, K::Label}, {WRITING_LABEL, K::Label}};
+  const std::vector<ControlInfo> controls = dialog_resource_controls("SaveDataBox");
+  ASSERT_FALSE(controls.empty()) << dialog_error();
+  for (const auto& [id, kind] : expected) {
+    const auto it = std::find_if(controls.begin(), controls.end(), [id = id](const ControlInfo& c) { return c.id == id; });
+    ASSERT_NE(it, controls.end()) << id;
+    EXPECT_EQ(it->kind, kind) << id;
+  }
+}
 
 // The proposal follows the delimiter; OK saves the pair, says so, and keeps the dialog for the
 // data sets still open.

@@ -160,6 +160,26 @@ TEST_F(SaveTest, SavedDataSetsLoadBackTheSame) {
   }
 }
 
+// IDs read from fixed columns may hold what a delimited line cannot: a double quote (quotes group
+// fields) and '#' (it ends the text). They are written as ' and _ so that the file loads back.
+TEST_F(SaveTest, FixedColumnIdsStayReadable) {
+  files.write("f.TXT", "N_UNITS 3\nFIELD_DELIMITER NONE\nVARIABLE \"Id\" ID ID\nSTARTLEN 1 6\n"
+                       "VARIABLE \"K\" K COUNT\nSTARTLEN 7 2\n");
+  files.write("f.dat", "Ann\"B  3\nx y\"z  4\nNo #1  5\n");
+  DataSet& original = load("f", files.file("f.TXT"), files.file("f.dat"));
+  for (int choice = 0; choice < 3; ++choice) {
+    const std::string out = files.file("f" + std::to_string(choice) + ".dat");
+    ASSERT_EQ(save_data_set(save_request(find_data_set("f"), out, delimiter_of_choice(choice))), STATUS_OK);
+    DataSet& back = load("b" + std::to_string(choice), parameter_path_for(out), out);
+    const auto units = unit_values(back);
+    ASSERT_EQ(units.size(), 3u);
+    EXPECT_EQ(units[0], (std::vector<std::string>{"Ann'B", "3"}));
+    EXPECT_EQ(units[1], (std::vector<std::string>{"x y'z", "4"}));
+    EXPECT_EQ(units[2], (std::vector<std::string>{"No _1", "5"}));
+    EXPECT_EQ(back.vars[1].mean, original.vars[1].mean);
+  }
+}
+
 // The missing code is printed right-aligned in the column of each kind, which is widened when the
 // code is longer; valid values keep their format. Expected lines from Python's % formatting.
 TEST_F(SaveTest, MissingCodeFitsEveryColumn) {
