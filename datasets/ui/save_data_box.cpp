@@ -81,8 +81,9 @@ SaveRequest gather(const Dialog& dialog) {
   request.delimiter = chosen_delimiter(dialog);
   request.headings = dialog.checked(HEADINGS);
   request.quote_ids = dialog.checked(QUOTE_IDS);
-  request.missing_code = dialog.text(MISSING_CODE);
-  if (request.missing_code.find_first_not_of(' ') == std::string::npos) request.missing_code = " ";  // blank: refused
+  // A blank code is refused (message 410), not taken as "keep the data set's code".
+  const std::string code = dialog.text(MISSING_CODE);
+  request.missing_code = code.find_first_not_of(' ') == std::string::npos ? std::string(1, ' ') : code;
   request.progress = status_progress();
   return request;
 }
@@ -90,7 +91,7 @@ SaveRequest gather(const Dialog& dialog) {
 // Data, Doc and Stats show the data set as it would be saved with the dialog's choices.
 void show_file(Dialog& dialog, int button) {
   SaveRequest request = gather(dialog);
-  request.output_path = "-";  // not needed to show the files
+  request.output_path = request.missing_code;  // not needed to show the files, only not empty
   const std::string faults = save_request_faults(request);
   if (!faults.empty()) {
     fail(faults);

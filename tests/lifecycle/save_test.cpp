@@ -152,7 +152,7 @@ TEST_F(SaveTest, SavedDataSetsLoadBackTheSame) {
         request.quote_ids = flags;
         ASSERT_EQ(save_data_set(request), STATUS_OK) << diagnostics().text();
         EXPECT_TRUE(original.saved);
-        DataSet& back = load("c" + std::to_string(copy), parameter_path_for(request.output_path), request.output_path);
+        DataSet& back = load(format_text("c%d", copy), parameter_path_for(request.output_path), request.output_path);
         expect_same(original, back);
         EXPECT_EQ(back.headings, flags);
       }
@@ -168,9 +168,9 @@ TEST_F(SaveTest, FixedColumnIdsStayReadable) {
   files.write("f.dat", "Ann\"B  3\nx y\"z  4\nNo #1  5\n");
   DataSet& original = load("f", files.file("f.TXT"), files.file("f.dat"));
   for (int choice = 0; choice < 3; ++choice) {
-    const std::string out = files.file("f" + std::to_string(choice) + ".dat");
+    const std::string out = files.file(format_text("f%d.dat", choice));
     ASSERT_EQ(save_data_set(save_request(find_data_set("f"), out, delimiter_of_choice(choice))), STATUS_OK);
-    DataSet& back = load("b" + std::to_string(choice), parameter_path_for(out), out);
+    DataSet& back = load(format_text("b%d", choice), parameter_path_for(out), out);
     const auto units = unit_values(back);
     ASSERT_EQ(units.size(), 3u);
     EXPECT_EQ(units[0], (std::vector<std::string>{"Ann'B", "3"}));
