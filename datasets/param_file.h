@@ -2,6 +2,7 @@
 // The parameter file: the text description of a data file (variables, kinds, positions, categories,
 // weights, classes).
 
+#include <cstdio>
 #include <string>
 
 #include "datasets/data_set.h"
@@ -21,6 +22,9 @@ int read_parameter_file(DataSet& data_set);
 // Writes the description of data_set for data written with delimiter (' ', ',' or ';').
 // False when the file cannot be written (message 62, reported).
 bool write_parameter_file(const DataSet& data_set, const std::string& path, int delimiter);
+
+// The same description written into an open file.
+void write_parameter_text(const DataSet& data_set, std::FILE* out, int delimiter);
 
 // The short name made from a long or given name: trimmed, inner blanks to '_', cut to 12.
 std::string make_short_name(const std::string& name);

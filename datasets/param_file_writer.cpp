@@ -56,15 +56,7 @@ void write_variable(std::FILE* out, const DataSet& set, size_t i, const Settings
 
 }  // namespace
 
-bool write_parameter_file(const DataSet& data_set, const std::string& path, int delimiter) {
-  // The parameter file replaces an earlier one only once it is whole.
-  OutputFile file;
-  if (!file.open(path)) {
-    set_message(format_message(message(62), path.c_str()));
-    report_failure(STATUS_FAIL);
-    return false;
-  }
-  std::FILE* out = file.get();
+void write_parameter_text(const DataSet& data_set, std::FILE* out, int delimiter) {
   const Settings& settings = shell().settings;
   if (!data_set.header_text.empty()) std::fprintf(out, "%s\n", data_set.header_text.c_str());
   if (data_set.headings) std::fputs("HEADINGS  YES\n", out);
@@ -77,6 +69,17 @@ bool write_parameter_file(const DataSet& data_set, const std::string& path, int 
   std::fprintf(out, "%-11s  %s\n", "FIELD_DELIMITER", delimiter_word(delimiter));
   std::fputs("#\n", out);
   for (size_t i = 0; i < data_set.vars.size(); ++i) write_variable(out, data_set, i, settings);
+}
+
+bool write_parameter_file(const DataSet& data_set, const std::string& path, int delimiter) {
+  // The parameter file replaces an earlier one only once it is whole.
+  OutputFile file;
+  if (!file.open(path)) {
+    set_message(format_message(message(62), path.c_str()));
+    report_failure(STATUS_FAIL);
+    return false;
+  }
+  write_parameter_text(data_set, file.get(), delimiter);
   if (!file.commit()) {
     set_message(format_message(message(62), path.c_str()));
     report_failure(STATUS_FAIL);

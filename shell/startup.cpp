@@ -9,6 +9,7 @@
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "shell/scratch_folder.h"
+#include "shell/shutdown.h"
 
 namespace kolm {
 
@@ -56,8 +57,12 @@ void finish_engine() {
   store_working_dir();  // a failure here costs only the remembered folder
   close_log();
   sh.cleanup_done = true;
-  reset_data_sets();
+  reset_data_sets();  // each data set's cache and views go with it
   free_string_table();
+  // A scratch folder given to the program is not removed: what it made there is.
+  if (!sh.scratch_dir.empty()) {
+    for (const char* suffix : SCRATCH_PATTERNS) delete_matching_files(sh.scratch_dir, suffix);
+  }
   close_scratch_folders();
 }
 

@@ -23,7 +23,8 @@ Status start_engine(const std::string& argv0);
 std::string log_status_line();
 
 // The end of the run, done once: remembers the working folder, closes the log, frees the open
-// data sets and the message table, and removes the program's scratch folder.
+// data sets and the message table, deletes the scratch files of ours (shell/shutdown.h) and
+// removes the program's scratch folder. The questions before it: shutdown_cleanup.
 void finish_engine();
 
 }  // namespace kolm

@@ -22,6 +22,7 @@
 #include "shell/menu_state.h"
 #include "shell/output.h"
 #include "core/shell_state.h"
+#include "shell/shutdown.h"
 #include "shell/startup.h"
 #include "core/string_table.h"
 #include "shell/text_editor.h"
@@ -163,7 +164,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  finish_engine();
+  shutdown_cleanup();
   event->accept();
 }
 
@@ -212,6 +213,8 @@ void MainWindow::install_commands() {
   register_command(CMD_ABOUT, about_box);
   register_command(CMD_SET_TITLE, [this] { setWindowTitle(QString::fromUtf8(message(30))); });
   install_factorial_commands(*this);
+  install_data_set_commands(*this);
+  install_project_commands(*this);
 }
 
 }  // namespace kolm

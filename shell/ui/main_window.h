@@ -79,6 +79,10 @@ void command_settings();
 void command_display_planes();
 void command_help();
 
+// Saving and closing data sets (data_set_commands.cpp) and projects (project_commands.cpp).
+void install_data_set_commands(MainWindow& window);
+void install_project_commands(MainWindow& window);
+
 // The settings dialog "ConfigBox" (config_box.cpp): 1 when confirmed and applied, 0 otherwise.
 int settings_dialog();
 // The about box "AboutBox" (about_box.cpp).

@@ -45,6 +45,12 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
     text.replace(at, from.size(), to);
 }
 
+// Paths into the sample-data folder (a saved project lists them) are stored as {examples}.
+void with_tokens(std::string& text, const std::string& out_dir) {
+  replace_all(text, out_dir, OUT_TOKEN);
+  replace_all(text, (fs::path(KOLM_SOURCE_DIR) / "examples").string(), "{examples}");
+}
+
 std::vector<std::string> read_command(const fs::path& case_dir, const std::string& out_dir) {
   std::ifstream in(case_dir / "command");
   std::vector<std::string> arguments;
@@ -104,7 +110,7 @@ TEST_P(Golden, ReplaysItsCommand) {
   const std::string out_dir = out.string();
   const kolm::test::BatchRun run = kolm::test::run_kolmbatch(read_command(case_dir, out_dir), out_dir, tmp.string());
   std::string stdout_text = run.out;
-  replace_all(stdout_text, out_dir, OUT_TOKEN);
+  with_tokens(stdout_text, out_dir);
 
   if (std::getenv("KOLM_GOLDEN_UPDATE") != nullptr) {
     fs::remove_all(expected);
@@ -116,7 +122,7 @@ TEST_P(Golden, ReplaysItsCommand) {
       if (entry.path().extension() == ".PCS")
         content = pcs_with_token(content, out_dir);
       else if (!is_binary(entry.path().filename()))
-        replace_all(content = without_times(content), out_dir, OUT_TOKEN);
+        with_tokens(content = without_times(content), out_dir);
       write_file(expected / entry.path().filename(), content);
     }
     GTEST_SKIP() << "expected files of " << GetParam() << " rewritten";
@@ -142,7 +148,7 @@ TEST_P(Golden, ReplaysItsCommand) {
       EXPECT_TRUE(d.same) << name << ": " << d.where;
     } else {
       std::string content = without_times(kolm::test::slurp(produced.string()));
-      replace_all(content, out_dir, OUT_TOKEN);
+      with_tokens(content, out_dir);
       EXPECT_EQ(content, kolm::test::slurp(entry.path().string())) << name << " differs";
     }
   }

@@ -45,6 +45,12 @@ const Verb VERBS[] = {
     {"ca", run_ca,
      "ca --param FILE --data FILE --out DIR --active LIST [--supp LIST] [--weight N] [--label N]\n"
      "      [--name NAME] [--groups SIZES] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE] [--replace] [--progress]"},
+    {"save", run_save,
+     "save --param FILE --data FILE --to DATAFILE [--delimiter SPACE|COMMA|SEMICOLON] [--headings] [--quote-ids]\n"
+     "      [--missing CODE] [--replace] [--progress]"},
+    {"project", run_project,
+     "project --save FILE --param FILE --data FILE [--param FILE --data FILE]... [--replace] [--progress]\n"
+     "  kolmbatch project --load FILE [--progress]"},
 };
 
 int usage() {

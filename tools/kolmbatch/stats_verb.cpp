@@ -26,6 +26,8 @@ const char* kind_word(int kind) {
   }
 }
 
+}  // namespace
+
 void print_statistics(const std::vector<Variable>& vars) {
   std::puts("number\tshort_name\tkind\tn_valid\tn_missing\tn_invalid\tmin\tmax\tmean\tstdev");
   for (size_t i = 0; i < vars.size(); ++i) {
@@ -48,25 +50,29 @@ void copy_error_listing(std::FILE* to) {
   std::fclose(listing);
 }
 
-int failure() {
+int buffer_failure() {
   const std::string text = console_text(diagnostics().text());
   if (!text.empty()) std::fprintf(stderr, "%s\n", text.c_str());
   return 1;
 }
+
+void show_data_errors(const DataSet& set) {
+  std::fprintf(stderr, "%s\n", console_text(format_message(message(140), set.data_path.c_str(),
+                                                            error_listing_path().c_str())).c_str());
+  copy_error_listing(stderr);  // "Show it?": the scratch folder goes when the run ends
+}
+
+namespace {
 
 // Loads, reports and prints; the data set stays in its slot for the caller to free.
 int stats_on_slot(DataSet& set, const LoadRequest& request, const std::string& report) {
   const LoadResult result = load_data_set(set, request);
   if (result.outcome == LoadOutcome::DescriptionFaulty) {
     append_message(format_message(message(136), request.param_path.c_str()));
-    return failure();
+    return buffer_failure();
   }
   if (result.outcome != LoadOutcome::Loaded) return 1;  // already shown on standard error
-  if (result.data_errors > 0) {
-    std::fprintf(stderr, "%s\n", console_text(format_message(message(140), set.data_path.c_str(),
-                                                              error_listing_path().c_str())).c_str());
-    copy_error_listing(stderr);  // "Show it?": the scratch folder goes when the run ends
-  }
+  if (result.data_errors > 0) show_data_errors(set);
   // The counting pass of the report recounts only what it tables (not ID variables), so the
   // printed figures are those of the load.
   const std::vector<Variable> loaded = set.vars;
@@ -96,7 +102,7 @@ int run_stats(const Arguments& arguments, Progress* progress) {
   if (!outputs_may_be_written({report}, {request.param_path, request.data_path}, replace)) return 1;
   if (!new_data_set_slot()) {
     set_message(message(88));
-    return failure();
+    return buffer_failure();
   }
   const int slot = data_sets().current_data_set;
   const int status = stats_on_slot(*data_set_at(slot), request, report);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/progress.h"
+#include "datasets/data_set.h"
 
 namespace kolm::batch {
 
@@ -15,6 +16,15 @@ using Arguments = std::vector<std::string>;
 int run_stats(const Arguments& arguments, Progress* progress);
 int run_pca(const Arguments& arguments, Progress* progress);
 int run_ca(const Arguments& arguments, Progress* progress);
+int run_save(const Arguments& arguments, Progress* progress);
+int run_project(const Arguments& arguments, Progress* progress);
+
+// The heading line and one line of statistics per variable, as stats prints them.
+void print_statistics(const std::vector<Variable>& vars);
+// message 140 and the error listing on standard error: a load found faulty values.
+void show_data_errors(const DataSet& data_set);
+// Prints message_buffer on standard error; returns 1.
+int buffer_failure();
 
 // "--key value" pairs; false (with the reason on standard error) on an unknown key or a key
 // without its value.

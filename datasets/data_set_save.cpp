@@ -1,0 +1,127 @@
+#include "datasets/data_set_save.h"
+
+#include <cstdlib>
+
+#include "core/diagnostics.h"
+#include "core/fields.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
+#include "datasets/cache_layout.h"
+#include "datasets/data_text_writer.h"
+#include "datasets/input_guard.h"
+#include "datasets/param_file.h"
+#include "platform/output_file.h"
+#include "platform/paths.h"
+#include "platform/ui_port.h"
+
+namespace kolm {
+namespace {
+
+constexpr int DELIMITERS[] = {' ', ',', ';'};
+
+// The extension's place in the last component of path, or npos.
+size_t extension_at(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  const size_t separator = path.find_last_of("/\\");
+  if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return std::string::npos;
+  return dot;
+}
+
+bool missing_code_value(std::string text, double& value) {
+  if (check_number(text, true, 0, 0) != STATUS_OK) return false;
+  value = std::strtod(text.c_str(), nullptr);
+  // The code is written as a whole number in the data and the description.
+  return value > -2147483648.0 && value < 2147483648.0;
+}
+
+}  // namespace
+
+std::string parameter_path_for(const std::string& data_path) {
+  const size_t dot = extension_at(data_path);
+  const std::string stem = dot == std::string::npos ? data_path : data_path.substr(0, dot);
+  if (dot != std::string::npos && same_text_nocase(data_path.substr(dot), ".TXT")) return stem + ".TXT1";
+  return stem + ".TXT";
+}
+
+int delimiter_of_choice(int index) { return index >= 0 && index < 3 ? DELIMITERS[index] : ' '; }
+
+int choice_of_delimiter(int delimiter) {
+  if (delimiter == ',') return 1;
+  if (delimiter == ';') return 2;
+  return 0;
+}
+
+const char* data_extension_for(int delimiter) { return delimiter == ',' || delimiter == ';' ? "CSV" : "DAT"; }
+
+std::string save_request_faults(const SaveRequest& request) {
+  if (data_set_at(request.slot) == nullptr) return message(184);
+  if (request.output_path.empty()) return format_text("Output file: %s", message(67));
+  double value = 0;
+  if (!request.missing_code.empty() && !missing_code_value(request.missing_code, value)) return message(410);
+  return std::string();
+}
+
+Status save_data_set(const SaveRequest& request) {
+  diagnostics().clear();
+  const std::string faults = save_request_faults(request);
+  if (!faults.empty()) {
+    set_message(faults);
+    return STATUS_FAIL;
+  }
+  DataSet& set = *data_set_at(request.slot);
+  const std::string cache = cache_path(set);
+  const std::string param = parameter_path_for(request.output_path);
+  // The cache holds the values, so a data set may be saved over its own files; never over its cache.
+  if (output_over_input(request.output_path, {&cache}) || output_over_input(param, {&cache})) return STATUS_FAIL;
+  if (!request.missing_code.empty()) {
+    double value = 0;
+    missing_code_value(request.missing_code, value);
+    set.missing_value = value;
+    set.missing_code = static_cast<std::int32_t>(value);
+  }
+  set.headings = request.headings;
+  set.quote_ids = request.quote_ids;
+  OutputFile data_file;
+  OutputFile param_file;
+  if (!data_file.open(request.output_path)) {
+    set_message(format_message(message(62), request.output_path.c_str()));
+    return STATUS_FAIL;
+  }
+  if (!param_file.open(param)) {
+    set_message(format_message(message(62), param.c_str()));
+    return STATUS_FAIL;
+  }
+  if (!write_data_lines(set, cache, data_file.get(), request.delimiter, request.progress)) {
+    if (diagnostics().empty()) set_message(format_message(message(62), request.output_path.c_str()));
+    return STATUS_FAIL;
+  }
+  write_parameter_text(set, param_file.get(), request.delimiter);
+  std::string failed;
+  if (!commit_outputs({&data_file, &param_file}, failed)) {
+    set_message(format_message(message(62), failed.c_str()));
+    return STATUS_FAIL;
+  }
+  if (request.move_paths) {
+    set.data_path = request.output_path;
+    set.param_path = param;
+  }
+  set.saved = true;
+  set.names_changed = false;
+  return STATUS_OK;
+}
+
+bool confirm_overwrite(const std::string& path) {
+  if (!file_exists(path)) return true;
+  return ui().message_box(format_message(message(321), path.c_str()), "", BOX_YES_NO | BOX_ICON_WARNING) ==
+         ANSWER_YES;
+}
+
+void close_data_set(int slot) {
+  DataSetsState& state = data_sets();
+  if (data_set_at(slot) == nullptr) return;
+  free_data_set(slot);
+  --state.n_open_data_sets;
+  if (state.current_data_set == slot) state.current_data_set = -1;
+}
+
+}  // namespace kolm
