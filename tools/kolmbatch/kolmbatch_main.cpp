@@ -45,6 +45,7 @@ const Verb VERBS[] = {
     {"ca", run_ca,
      "ca --param FILE --data FILE --out DIR --active LIST [--supp LIST] [--weight N] [--label N]\n"
      "      [--name NAME] [--groups SIZES] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE] [--replace] [--progress]"},
+    {"convert", run_convert, "convert --in FILE --out FILE [--headings] [--replace] [--progress]"},
 };
 
 int usage() {
