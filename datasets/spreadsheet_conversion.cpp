@@ -12,6 +12,7 @@
 #include "datasets/input_file.h"
 #include "datasets/line_reader.h"
 #include "platform/output_file.h"
+#include "platform/private_file.h"
 
 namespace kolm {
 namespace {
@@ -326,10 +327,24 @@ ConversionResult convert_spreadsheet_text(const ConversionRequest& request, Prog
 
 std::string uneven_lines_listing(const ConversionResult& result) {
   std::string text;
-  for (const UnevenLine& u : result.uneven) text += format_message(message(210), u.line, u.cells);
+  // One line each, ended the way text files end their lines.
+  const auto add_line = [&text](std::string line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    text += line + "\n";
+  };
+  for (const UnevenLine& u : result.uneven) add_line(format_message(message(210), u.line, u.cells));
   const int listed = static_cast<int>(result.uneven.size());
-  text += format_message(message(listed >= MAX_UNEVEN_LINES ? 211 : 212), listed);
+  add_line(format_message(message(listed >= MAX_UNEVEN_LINES ? 211 : 212), listed));
   return text;
+}
+
+bool write_uneven_listing(const ConversionResult& result, const std::string& path) {
+  const std::string text = uneven_lines_listing(result);
+  FilePtr file = recreate_exclusive_file(path);
+  const bool written = file && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
+                       std::fclose(file.release()) == 0;
+  if (!written) set_message(format_message(message(132), path.c_str()));
+  return written;
 }
 
 std::string removed_columns_text(const ConversionResult& result) {

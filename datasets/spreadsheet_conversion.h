@@ -61,6 +61,9 @@ ConversionResult convert_spreadsheet_text(const ConversionRequest& request, Prog
 // The listing of the uneven lines: one line per listed line (message 210), then how many were
 // listed (message 211 when the listing was cut, else 212).
 std::string uneven_lines_listing(const ConversionResult& result);
+// Writes that listing to path, a private file made anew. False (message 132 with the path in the
+// diagnostics) when it cannot be written whole.
+bool write_uneven_listing(const ConversionResult& result, const std::string& path);
 // Message 809 with the removed columns; empty when none was removed.
 std::string removed_columns_text(const ConversionResult& result);
 

@@ -15,6 +15,7 @@
 
 #include "analyses/ui/afatt_dlg_box.h"
 #include "datasets/data_set.h"
+#include "datasets/ui/excel_box.h"
 #include "platform/qt/menu_resource.h"
 #include "platform/ui_port.h"
 #include "shell/help_topics.h"
@@ -214,6 +215,7 @@ void MainWindow::install_commands() {
   register_command(CMD_ABOUT, about_box);
   register_command(CMD_SET_TITLE, [this] { setWindowTitle(QString::fromUtf8(message(30))); });
   install_factorial_commands(*this);
+  install_conversion_commands(*this);
 }
 
 }  // namespace kolm
