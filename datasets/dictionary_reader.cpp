@@ -101,7 +101,7 @@ class DictionaryReader {
   // Start= (stored 0-based) and Len=: 1..999999.
   void position(std::string_view field, int stored_offset, int& target, bool& given);
   void decimals(std::string_view text);
-  void value_set(std::string_view text);
+  void value_set();
   void value(std::string_view text);
   // Lines that describe a variable: outside fillers, and (for decimals and values) outside
   // identifier items.
@@ -169,7 +169,7 @@ void DictionaryReader::statement(std::string_view text) {
   } else if (starts_with(text, "[Id]")) {
     start_item(true);
   } else if (starts_with(text, "[ValueSet]")) {
-    value_set(text);
+    value_set();
   } else if (starts_with(text, "[")) {
     // Another section (a record or level heading) ends the part of the item that names it, so
     // that its own label and name are not taken for the item's.
@@ -249,15 +249,15 @@ void DictionaryReader::decimals(std::string_view text) {
   for (long i = 0; i < number; ++i) item_.divisor *= 10;
 }
 
-void DictionaryReader::value_set(std::string_view text) {
-  (void)text;
-  if (!in_measured_item()) return;
+void DictionaryReader::value_set() {
+  if (!in_item()) return;
+  label_expected_ = false;  // the labels of a value set name its values, not the item
+  if (identifier_) return;
   // A later value set of the same item replaces the earlier one.
   item_.category_codes.clear();
   item_.category_labels.clear();
   in_value_set_ = true;
   has_value_set_ = true;
-  label_expected_ = false;
 }
 
 void DictionaryReader::value(std::string_view text) {

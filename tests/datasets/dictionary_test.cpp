@@ -78,8 +78,8 @@ TEST_F(DictionaryTest, ItemsBecomeVariablesTable) {
        "Decimal=x\n[ValueSet]\nValue=1;x\n[Item]\nLabel=Second\nName=B\nStart=5\nLen=2\nDecimal=1\n",
        STATUS_OK, 0, "QUA:A:1:1:0 QUA:B:5:2:1"},
       {"an identifier ignores decimals and value sets",
-       "[Id]\nLabel=Household\nName=HH\nStart=1\nLen=6\nDecimal=2\n[ValueSet]\nValue=1;one\n", STATUS_OK, 0,
-       "ID:HH:1:6:0"},
+       "[Id]\nLabel=Household\nStart=1\nLen=6\nDecimal=2\n[ValueSet]\nLabel=Numbers\nValue=1;one\n", STATUS_OK, 0,
+       "ID:Household:1:6:0"},
       {"names: keys in any case, a missing name from the label, a later label wins, value-set labels ignored",
        "[ITEM]\nlabel=Old\nLABEL=Weight in kg\nSTART=1\nlen=3\n[Item]\nLabel=Sex\nName=SEX\nStart=4\nLen=1\n"
        "[ValueSet]\nLabel=Sex of person\nValue=1;Male\nValue=2 ; Female \n",
