@@ -105,6 +105,22 @@ TEST_F(ExcelBoxTest, EntriesAreProposedCheckedAndKept) {
   EXPECT_FALSE(checked);
 }
 
+// The dialog speaks the language of the message table.
+TEST_F(ExcelBoxTest, ShowsTheItalianTexts) {
+  shell().settings.language = LANGUAGE_ITALIAN;
+  ASSERT_EQ(load_string_table(), STATUS_OK);
+  std::string input_label, headings;
+  push_dialog_script([&](Dialog& d) {
+    input_label = d.text(INPUT_LABEL);
+    headings = d.text(HEADINGS);
+    click(d, CANCEL_BUTTON);
+  });
+  EXPECT_EQ(run_excel_box(), DIALOG_CANCEL);
+  EXPECT_EQ(input_label, "File in ingresso:");
+  EXPECT_EQ(headings, message(642));
+  EXPECT_NE(headings, "Headings in the first line");
+}
+
 class ConversionCommandTest : public ExcelBoxTest {
  protected:
   void SetUp() override {
