@@ -214,12 +214,18 @@ void RecordBuilder::count(size_t i, std::string_view text) {
 void RecordBuilder::categorial(size_t i, std::string_view text) {
   unsigned char* at = record_.data() + set_.value_offsets[i];
   const Variable& v = set_.vars[i];
-  for (size_t c = 0; c < v.category_codes.size(); ++c) {
-    if (equal_nocase(text, v.category_codes[c])) {
-      status_[i] = VALID;
-      put_le32(at, static_cast<std::int32_t>(c));
-      return;
+  // In fixed columns a code narrower than its field stands among blanks: " 1" in a field of two
+  // columns is the code "1". An exact match comes first, so a code written with blanks still counts.
+  const std::string_view trimmed = set_.delimiter == 0 ? trim_blanks(text) : text;
+  for (std::string_view candidate : {text, trimmed}) {
+    for (size_t c = 0; c < v.category_codes.size(); ++c) {
+      if (equal_nocase(candidate, v.category_codes[c])) {
+        status_[i] = VALID;
+        put_le32(at, static_cast<std::int32_t>(c));
+        return;
+      }
     }
+    if (trimmed.size() == text.size()) break;
   }
   if (trim_blanks(text).empty() || leading_whole(text) == set_.missing_code) {
     status_[i] = MISSING;

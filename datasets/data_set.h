@@ -112,9 +112,6 @@ struct DataSetsState {
   std::string condition_text;
   std::string condition_display;  // the condition as the expression language shows it
   std::int32_t n_selected_units = 0;
-
-  // Reader of "[Dictionary]" descriptions, installed by the dictionary import.
-  std::function<int(DataSet&)> dictionary_reader;
 };
 
 DataSetsState& data_sets();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "datasets/data_reader.h"
+#include "datasets/dictionary_reader.h"
 #include "datasets/input_file.h"
 #include "datasets/param_file.h"
 #include "datasets/report.h"
@@ -15,8 +16,6 @@
 
 namespace kolm {
 namespace {
-
-std::function<int(DataSet&)>& dictionary_reader() { return data_sets().dictionary_reader; }
 
 bool ends_with_nocase(const std::string& text, const std::string& tail) {
   if (text.size() < tail.size()) return false;
@@ -63,19 +62,7 @@ bool check_entries(DataSet& set, const LoadRequest& request) {
   return ok;
 }
 
-// Whether the description starts with "[Dictionary]"; -1 when it cannot be opened (result says why).
-int is_dictionary(const std::string& path, InputOpen& result) {
-  std::FILE* file = open_input_file(path, result);
-  if (file == nullptr) return -1;
-  char head[13] = {};
-  const size_t got = std::fread(head, 1, 12, file);
-  std::fclose(file);
-  return got == 12 && same_text_nocase(std::string(head, 12), "[Dictionary]") ? 1 : 0;
-}
-
 }  // namespace
-
-void set_dictionary_reader(std::function<int(DataSet&)> reader) { dictionary_reader() = std::move(reader); }
 
 LoadResult load_data_set(DataSet& set, const LoadRequest& request) {
   LoadResult result;
@@ -88,15 +75,10 @@ LoadResult load_data_set(DataSet& set, const LoadRequest& request) {
     result.outcome = LoadOutcome::EntriesRefused;
     return result;
   }
-  InputOpen opened = InputOpen::CannotOpen;
-  const int dictionary = is_dictionary(set.param_path, opened);
-  if (dictionary < 0) {
-    set_message(input_open_message(set.param_path, opened));
-    report_failure(STATUS_FAIL);
-    return result;
-  }
+  const int dictionary = is_dictionary(set.param_path);
+  if (dictionary < 0) return result;  // reported
   set.from_dictionary = dictionary == 1;
-  const int read = set.from_dictionary && dictionary_reader() ? dictionary_reader()(set) : read_parameter_file(set);
+  const int read = set.from_dictionary ? read_dictionary(set) : read_parameter_file(set);
   if (read == STATUS_NO_MEMORY) {
     report_failure(STATUS_FAIL);
     return result;

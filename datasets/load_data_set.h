@@ -34,12 +34,9 @@ struct LoadResult {
 };
 
 // Fills data_set (a fresh slot) from the request: checks the three entries, reads the description
-// and reads the data into the cache. On Loaded, saved is set; the caller counts the data set in.
+// (a dictionary when its first line begins with "[Dictionary]", else a parameter file) and reads
+// the data into the cache. On Loaded, saved is set; the caller counts the data set in.
 LoadResult load_data_set(DataSet& data_set, const LoadRequest& request);
-
-// Reader for descriptions that begin with "[Dictionary]"; without one they are read as parameter
-// files.
-void set_dictionary_reader(std::function<int(DataSet&)> reader);
 
 // The question asked after a load with faulty data: beep, then a yes/no box (message 140 with
 // the data file and the listing). Returns the listing's path on "Yes" (the caller opens it in

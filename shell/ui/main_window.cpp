@@ -16,6 +16,7 @@
 
 #include "analyses/ui/afatt_dlg_box.h"
 #include "datasets/data_set.h"
+#include "datasets/ui/excel_box.h"
 #include "platform/qt/menu_resource.h"
 #include "platform/ui_port.h"
 #include "shell/help_topics.h"
@@ -215,6 +216,7 @@ void MainWindow::install_commands() {
   install_factorial_commands(*this);
   install_data_set_commands(*this);
   install_project_commands(*this);
+  install_conversion_commands(*this);
 }
 
 }  // namespace kolm

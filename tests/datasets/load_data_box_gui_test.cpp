@@ -109,5 +109,43 @@ TEST_F(LoadDataBoxTest, ButtonsRefuseAPipeAsDataFile) {
   EXPECT_TRUE(ui->launches.empty());
 }
 
+// A description that begins with [Dictionary] is read as a dictionary, the data in fixed columns;
+// a faulty dictionary opens the error box, whose button shows the dictionary at its first error.
+TEST_F(LoadDataBoxTest, LoadsADictionaryAndShowsItsErrors) {
+  files.write("hh.dcf", "[Dictionary]\n[Id]\nLabel=Household\nName=HH\nStart=1\nLen=3\n"
+                        "[Item]\nLabel=Tenure\nName=TENURE\nStart=4\nLen=1\n[ValueSet]\nValue='1';Owned\nValue='2';Rented\n"
+                        "[Item]\nLabel=Rooms\nName=ROOMS\nStart=5\nLen=2\n");
+  files.write("hh.dat", "0011 4\n0022 2\n");
+  files.write("bad.dcf", "[Dictionary]\n[Item]\nLabel=Rooms\nStart=1\nLen=x\n");
+  bool error_box_open = false;
+  push_dialog_script([&](Dialog& d) {
+    type_text(d, DATA_PATH, files.file("hh.dat"));
+    type_text(d, PARAM_PATH, files.file("bad.dcf"));
+    type_text(d, NAME, "hh");
+    click(d, OK_BUTTON);
+    const std::shared_ptr<Dialog> box = find_modeless_dialog("MyDialogBox");
+    error_box_open = box != nullptr;
+    if (box) click(*box, OPEN_AT_ERROR);
+    type_text(d, PARAM_PATH, files.file("hh.dcf"));
+    click(d, OK_BUTTON);
+  });
+  EXPECT_EQ(run_load_data_box(), DIALOG_OK);
+  EXPECT_TRUE(error_box_open);
+  ASSERT_EQ(ui->launches.size(), 1u);  // the editor, at line 5 of the faulty dictionary
+  const std::vector<std::string>& argv = ui->launches[0].argv;
+  ASSERT_GE(argv.size(), 3u);
+  EXPECT_EQ(argv[1], files.file("bad.dcf"));
+  EXPECT_EQ(argv[2], "5");
+  const DataSet& set = *current_data_set();
+  EXPECT_TRUE(set.from_dictionary);
+  EXPECT_EQ(set.n_units, 2);
+  ASSERT_EQ(set.n_vars, 3);
+  EXPECT_EQ(set.vars[0].kind, ID);
+  EXPECT_EQ(set.vars[1].kind, CATEGORIAL);
+  EXPECT_EQ(set.vars[1].n_valid, 2);
+  EXPECT_EQ(set.vars[2].kind, QUANTITATIVE);
+  EXPECT_EQ(set.vars[2].mean, 3.0);
+}
+
 }  // namespace
 }  // namespace kolm

@@ -51,6 +51,7 @@ const Verb VERBS[] = {
     {"project", run_project,
      "project --save FILE --param FILE --data FILE [--param FILE --data FILE]... [--replace] [--progress]\n"
      "  kolmbatch project --load FILE [--progress]"},
+    {"convert", run_convert, "convert --in FILE --out FILE [--headings] [--replace] [--progress]"},
 };
 
 int usage() {
