@@ -127,6 +127,10 @@ class ClusteringPort {
 ClusteringResult run_clustering(const ClusteringRequest& request, ClusteringPort& port,
                                 bool busy_claimed = false);
 
+// Where a run leaves the levels file and the tree file (in the scratch folder).
+std::string cluster_levels_path(const std::string& scratch_dir);
+std::string cluster_tree_path(const std::string& scratch_dir);
+
 // Lines the end of a successful run leaves: in the daily log (one text) and in the output pane
 // (one line each).
 std::string clustering_log_text(const ClusteringResult& result);
