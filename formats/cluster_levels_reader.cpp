@@ -107,7 +107,7 @@ void ClusterLevelsReader::close() {
   file_ = nullptr;
 }
 
-bool ClusterLevelsReader::next(ClusterLevel& level) {
+bool ClusterLevelsReader::next(StoredLevel& level) {
   if (file_ == nullptr || status_ != LevelsReadStatus::Ok) return false;
   unsigned char head[2];
   const size_t got = std::fread(head, 1, 2, file_);

@@ -19,7 +19,7 @@ struct LevelsLayout {
   std::int64_t objects = 0;  // active and supplementary
 };
 
-struct ClusterLevel {
+struct StoredLevel {
   int classes = 0;
   std::vector<double> centres;  // classes x factors, class after class
   std::vector<double> masses;
@@ -40,7 +40,7 @@ class ClusterLevelsReader {
   LevelsReadStatus open(const std::string& path, const LevelsLayout& layout);
   // The next level; false at the end of the file (status() Ok) or at a damaged block (Damaged): a
   // short block, a class number above n, a negative count, or n not below the level before.
-  bool next(ClusterLevel& level);
+  bool next(StoredLevel& level);
   LevelsReadStatus status() const { return status_; }
   void close();
 

@@ -54,7 +54,7 @@ bool split_lines(const std::string& text, std::string (&lines)[3]) {
 
 }  // namespace
 
-TreeReadStatus parse_cluster_tree(const std::string& text, ClusterTree& tree) {
+TreeReadStatus parse_tree_file(const std::string& text, ClusterTree& tree) {
   tree = ClusterTree();
   std::string lines[3];
   if (!split_lines(text, lines)) return TreeReadStatus::Damaged;
@@ -90,7 +90,7 @@ TreeReadStatus parse_cluster_tree(const std::string& text, ClusterTree& tree) {
   return TreeReadStatus::Ok;
 }
 
-TreeReadStatus read_cluster_tree(const std::string& path, ClusterTree& tree) {
+TreeReadStatus read_tree_file(const std::string& path, ClusterTree& tree) {
   tree = ClusterTree();
   std::ifstream in(path, std::ios::binary);
   if (!in) return TreeReadStatus::CannotOpen;
@@ -100,7 +100,7 @@ TreeReadStatus read_cluster_tree(const std::string& path, ClusterTree& tree) {
     text.append(buffer, static_cast<size_t>(in.gcount()));
     if (static_cast<std::streamsize>(text.size()) > MAX_TREE_FILE) return TreeReadStatus::Damaged;
   }
-  return parse_cluster_tree(text, tree);
+  return parse_tree_file(text, tree);
 }
 
 }  // namespace kolm

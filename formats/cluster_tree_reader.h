@@ -19,7 +19,7 @@ enum class TreeReadStatus { Ok, CannotOpen, Damaged };
 
 // Reads the whole file; Damaged when a line is missing, a field is not a number, or the token
 // and share counts differ from the announced number of levels.
-TreeReadStatus read_cluster_tree(const std::string& path, ClusterTree& tree);
-TreeReadStatus parse_cluster_tree(const std::string& text, ClusterTree& tree);
+TreeReadStatus read_tree_file(const std::string& path, ClusterTree& tree);
+TreeReadStatus parse_tree_file(const std::string& text, ClusterTree& tree);
 
 }  // namespace kolm

@@ -3,9 +3,12 @@
 
 #include <bit>
 
+#include "formats/cluster_levels_file.h"
 #include "formats/cluster_levels_reader.h"
+#include "formats/cluster_tree_file.h"
 #include "formats/cluster_tree_reader.h"
 #include "graphic/levels_fixture.h"
+#include "platform/byte_io.h"
 #include "support/temp_dir.h"
 
 namespace kolm {
@@ -14,13 +17,13 @@ namespace {
 TEST(ClusterTreeReader, ReadsLabelsAndSharesInLevelOrder) {
   // As a clustering writes it: numbers and skipped labels, each token followed by a blank.
   ClusterTree tree;
-  ASSERT_EQ(parse_cluster_tree("1 3\n5 - 3 \npart 0.912345 0.800000 0.512000 \n", tree), TreeReadStatus::Ok);
+  ASSERT_EQ(parse_tree_file("1 3\n5 - 3 \npart 0.912345 0.800000 0.512000 \n", tree), TreeReadStatus::Ok);
   EXPECT_EQ(tree.labels, (std::vector<int>{5, 0, 3}));
   EXPECT_EQ(tree.shares, (std::vector<double>{0.912345, 0.8, 0.512}));
   // Line breaks written as CR LF read the same; no levels at all is a valid, empty tree.
-  ASSERT_EQ(parse_cluster_tree("1 2\r\n4 3 \r\npart 0.5 0.25 \r\n", tree), TreeReadStatus::Ok);
+  ASSERT_EQ(parse_tree_file("1 2\r\n4 3 \r\npart 0.5 0.25 \r\n", tree), TreeReadStatus::Ok);
   EXPECT_EQ(tree.labels, (std::vector<int>{4, 3}));
-  ASSERT_EQ(parse_cluster_tree("1 0\n\npart \n", tree), TreeReadStatus::Ok);
+  ASSERT_EQ(parse_tree_file("1 0\n\npart \n", tree), TreeReadStatus::Ok);
   EXPECT_EQ(tree.levels(), 0);
 }
 
@@ -38,14 +41,14 @@ TEST(ClusterTreeReader, RefusesDamagedFiles) {
   };
   for (const char* text : damaged) {
     ClusterTree tree;
-    EXPECT_EQ(parse_cluster_tree(text, tree), TreeReadStatus::Damaged) << text;
+    EXPECT_EQ(parse_tree_file(text, tree), TreeReadStatus::Damaged) << text;
     EXPECT_EQ(tree.levels(), 0) << text;
   }
   ClusterTree tree;
   test::TempDir dir;
-  EXPECT_EQ(read_cluster_tree(dir.file("tree.grf"), tree), TreeReadStatus::CannotOpen);
+  EXPECT_EQ(read_tree_file(dir.file("tree.grf"), tree), TreeReadStatus::CannotOpen);
   dir.write("tree.grf", "1 1\n2 \npart 0.250000 \n");
-  ASSERT_EQ(read_cluster_tree(dir.file("tree.grf"), tree), TreeReadStatus::Ok);
+  ASSERT_EQ(read_tree_file(dir.file("tree.grf"), tree), TreeReadStatus::Ok);
   EXPECT_EQ(tree.labels, std::vector<int>{2});
 }
 
@@ -60,7 +63,7 @@ TEST(ClusterLevelsReader, FindsTheLayoutAndReadsEveryField) {
 
   ClusterLevelsReader reader;
   ASSERT_EQ(reader.open(dir.file("CENTRI.PAR"), layout), LevelsReadStatus::Ok);
-  ClusterLevel level;
+  StoredLevel level;
   for (const test::LevelBlock& block : blocks) {
     ASSERT_TRUE(reader.next(level));
     EXPECT_EQ(level.classes, block.classes);
@@ -124,7 +127,7 @@ TEST(ClusterLevelsReader, DamagedFilesAreRefused) {
   dir.write("CENTRI.PAR", whole.substr(0, whole.size() - 3));
   ClusterLevelsReader reader;
   ASSERT_EQ(reader.open(dir.file("CENTRI.PAR"), LevelsLayout{2, 7}), LevelsReadStatus::Ok);
-  ClusterLevel level;
+  StoredLevel level;
   EXPECT_TRUE(reader.next(level));
   EXPECT_FALSE(reader.next(level));
   EXPECT_EQ(reader.status(), LevelsReadStatus::Damaged);
@@ -134,6 +137,45 @@ TEST(ClusterLevelsReader, DamagedFilesAreRefused) {
   EXPECT_EQ(find_levels_layout(dir.file("EMPTY.PAR"), layout), LevelsReadStatus::Ok);
   EXPECT_EQ(layout.factors, 0);
   EXPECT_EQ(find_levels_layout(dir.file("NONE.PAR"), layout), LevelsReadStatus::CannotOpen);
+}
+
+TEST(ClusterReaders, ReadWhatTheClusteringWrites) {
+  // The tree display finds its way in the files the clustering writes: three factors, five
+  // objects, levels of 4, 3 and 2 classes, a thinned label list of 45 levels.
+  test::TempDir dir;
+  {
+    FilePtr file(std::fopen(dir.file("CENTRI.PAR").c_str(), "wb"));
+    ASSERT_TRUE(file);
+    for (int n = 4; n >= 2; --n) {
+      std::vector<double> centres(static_cast<size_t>(3 * n)), masses(static_cast<size_t>(n), 1.0 / n);
+      for (size_t v = 0; v < centres.size(); ++v) centres[v] = 0.5 * static_cast<double>(v) - n;
+      std::vector<std::int32_t> counts(static_cast<size_t>(n), 0);
+      std::vector<std::uint16_t> classes(5);
+      for (size_t o = 0; o < classes.size(); ++o) {
+        classes[o] = static_cast<std::uint16_t>(o % static_cast<size_t>(n) + 1);
+        ++counts[classes[o] - 1u];
+      }
+      ASSERT_TRUE(write_cluster_level(file.get(), n, 3, centres.data(), masses.data(), counts.data(), classes.data(), 5));
+    }
+  }
+  LevelsLayout layout;
+  ASSERT_EQ(find_levels_layout(dir.file("CENTRI.PAR"), layout), LevelsReadStatus::Ok);
+  EXPECT_EQ(layout.factors, 3);
+  EXPECT_EQ(layout.objects, 5);
+
+  std::vector<int> classes;
+  std::vector<double> shares;
+  for (int i = 0; i < 45; ++i) {
+    classes.push_back(46 - i);
+    shares.push_back(0.9 - 0.01 * i);
+  }
+  ClusterTree tree;
+  ASSERT_EQ(parse_tree_file(cluster_tree_text(classes, shares), tree), TreeReadStatus::Ok);
+  ASSERT_EQ(tree.levels(), 45);
+  for (int i = 0; i < 45; ++i) {
+    EXPECT_EQ(tree.labels[static_cast<size_t>(i)], i % 2 == 0 ? classes[static_cast<size_t>(i)] : 0) << i;
+    EXPECT_NEAR(tree.shares[static_cast<size_t>(i)], shares[static_cast<size_t>(i)], 5e-7) << i;
+  }
 }
 
 }  // namespace

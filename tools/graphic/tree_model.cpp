@@ -43,7 +43,7 @@ struct Hierarchy {
 // A merge joins classes a and b in a's place and moves the classes after b down one place. When
 // the consolidation of the next level emptied classes, they were removed and the rest renumbered;
 // each merged class then goes where most of its objects went (the lowest class among equals).
-std::vector<int> parents_of(const kolm::ClusterLevel& from, const kolm::ClusterLevel& to, int factors) {
+std::vector<int> parents_of(const kolm::StoredLevel& from, const kolm::StoredLevel& to, int factors) {
   const int n = from.classes;
   const MergePair pair = ward_pair(from.centres, from.masses, factors);
   std::vector<int> merged(static_cast<size_t>(n));
@@ -87,7 +87,7 @@ LevelsState read_hierarchy(const std::string& path, Hierarchy& hierarchy) {
   if (layout.factors == 0) return LevelsState::Read;  // no levels
   kolm::ClusterLevelsReader reader;
   if (reader.open(path, layout) != kolm::LevelsReadStatus::Ok) return LevelsState::Missing;
-  kolm::ClusterLevel previous, current;
+  kolm::StoredLevel previous, current;
   bool first = true;
   while (reader.next(current)) {
     if (!first) hierarchy.parents.push_back(parents_of(previous, current, layout.factors));
@@ -213,7 +213,7 @@ int TreeModel::level_at_height(double y) const {
 TreeState load_tree_model(const std::string& tree_path, TreeModel& model) {
   model = TreeModel();
   kolm::ClusterTree tree;
-  const kolm::TreeReadStatus read = kolm::read_cluster_tree(tree_path, tree);
+  const kolm::TreeReadStatus read = kolm::read_tree_file(tree_path, tree);
   if (read == kolm::TreeReadStatus::CannotOpen) return TreeState::CannotOpen;
   if (read != kolm::TreeReadStatus::Ok) return TreeState::Damaged;
   model.labels = tree.labels;
