@@ -180,36 +180,13 @@ Status cross_partitions(ClusteringRun& run, Slots& slots, int k, std::vector<std
   shell_sort_decreasing(order);
   run.port.progress(PROGRESS_LINE_1, message(771));
   run.port.progress(PROGRESS_LINE_2, "");
-  std::int64_t crossed_count = 1;
-  for (int s = 0; s < q; ++s) crossed_count *= k;
-  std::vector<std::int32_t> crossed(static_cast<std::size_t>(a));
-  std::vector<double> counts;
+  std::vector<const std::uint8_t*> by_rank;
+  for (int s = 0; s < q; ++s) by_rank.push_back(slots.slot(order[static_cast<std::size_t>(s)].position - 1, a));
   try {
-    counts.assign(static_cast<std::size_t>(crossed_count), 0.0);
+    n_groups = cross_into_stable_groups(by_rank, a, k, group);
   } catch (const std::bad_alloc&) {
     set_message(message(88));
     return STATUS_NO_MEMORY;
-  }
-  const std::uint8_t* by_rank[CLUSTER_MAX_KEPT] = {};
-  for (int s = 0; s < q; ++s) by_rank[s] = slots.slot(order[static_cast<std::size_t>(s)].position - 1, a);
-  for (std::int64_t o = 0; o < a; ++o) {
-    std::int64_t number = 0, factor = 1;
-    for (int s = 0; s < q; ++s) {
-      number += factor * (by_rank[s][o] - 1);
-      factor *= k;
-    }
-    crossed[static_cast<std::size_t>(o)] = static_cast<std::int32_t>(number);  // 0-based c1 + k (c2 - 1) ...
-    counts[static_cast<std::size_t>(number)] += 1;
-  }
-  std::vector<SortItem> sizes(static_cast<std::size_t>(crossed_count));
-  for (std::int64_t c = 0; c < crossed_count; ++c)
-    sizes[static_cast<std::size_t>(c)] = {counts[static_cast<std::size_t>(c)], static_cast<int>(c + 1)};
-  shell_sort_decreasing(sizes);
-  std::vector<std::int32_t> number_of(static_cast<std::size_t>(crossed_count), 0);
-  n_groups = 0;
-  for (const SortItem& item : sizes) {
-    if (item.value < 1) break;
-    number_of[static_cast<std::size_t>(item.position - 1)] = ++n_groups;
   }
   if (q >= 2)
     run.report.line(format_message(message(707), q, n_groups));
@@ -219,9 +196,6 @@ Status cross_partitions(ClusteringRun& run, Slots& slots, int k, std::vector<std
     set_message(format_message(message(869), n_groups, LEVEL_MAX_CLASSES));
     return STATUS_FAIL;
   }
-  group.resize(static_cast<std::size_t>(a));
-  for (std::int64_t o = 0; o < a; ++o)
-    group[static_cast<std::size_t>(o)] = number_of[static_cast<std::size_t>(crossed[static_cast<std::size_t>(o)])];
   return STATUS_OK;
 }
 

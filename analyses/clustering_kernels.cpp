@@ -30,6 +30,35 @@ void shell_sort_decreasing(std::vector<SortItem>& items) {
   }
 }
 
+int cross_into_stable_groups(const std::vector<const std::uint8_t*>& partitions, std::int64_t n, int k,
+                             std::vector<std::int32_t>& group) {
+  std::int64_t crossed_count = 1;
+  for (std::size_t s = 0; s < partitions.size(); ++s) crossed_count *= k;
+  std::vector<double> counts(static_cast<std::size_t>(crossed_count), 0.0);
+  group.resize(static_cast<std::size_t>(n));
+  for (std::int64_t o = 0; o < n; ++o) {
+    std::int64_t number = 0, factor = 1;
+    for (const std::uint8_t* partition : partitions) {
+      number += factor * (partition[o] - 1);
+      factor *= k;
+    }
+    group[static_cast<std::size_t>(o)] = static_cast<std::int32_t>(number);  // 0-based crossed class for now
+    counts[static_cast<std::size_t>(number)] += 1;
+  }
+  std::vector<SortItem> sizes(static_cast<std::size_t>(crossed_count));
+  for (std::int64_t c = 0; c < crossed_count; ++c)
+    sizes[static_cast<std::size_t>(c)] = {counts[static_cast<std::size_t>(c)], static_cast<int>(c + 1)};
+  shell_sort_decreasing(sizes);
+  std::vector<std::int32_t> number_of(static_cast<std::size_t>(crossed_count), 0);
+  int groups = 0;
+  for (const SortItem& item : sizes) {
+    if (item.value < 1) break;
+    number_of[static_cast<std::size_t>(item.position - 1)] = ++groups;
+  }
+  for (std::int32_t& g : group) g = number_of[static_cast<std::size_t>(g)];
+  return groups;
+}
+
 WardPair cheapest_ward_pair(const double* centres, const double* masses, int n, int f) {
   WardPair best;
   double best_cost = 0;

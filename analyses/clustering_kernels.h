@@ -66,6 +66,14 @@ struct WardPair {
 };
 WardPair cheapest_ward_pair(const double* centres, const double* masses, int n, int f);
 
+// Crosses q partitions of n objects (class numbers 1..k, one byte per object; partitions[0] the
+// best) into stable groups: the crossed class c1 + k (c2 - 1) + k^2 (c3 - 1) ..., crossed classes
+// sorted by decreasing count with the sort above, numbered 1, 2, ... as long as they hold objects.
+// group gets each object's stable group; returns the number of groups. Throws std::bad_alloc when
+// the k^q counts do not fit.
+int cross_into_stable_groups(const std::vector<const std::uint8_t*>& partitions, std::int64_t n, int k,
+                             std::vector<std::int32_t>& group);
+
 // Replaces class a by the merge of a and b (mass-weighted centre, summed mass and count) and moves
 // the classes after b down one place.
 void merge_classes(double* centres, double* masses, std::int32_t* counts, int n, int f, WardPair pair);

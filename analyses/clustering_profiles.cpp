@@ -211,10 +211,13 @@ void write_report_pages(ClusteringRun& run, const ClusterLevel& level, Profiles&
       }
       out.text(values + "\n" + marks + "\n");
     }
-    std::string overall = format_text("%-23s", format_message(message(746), static_cast<int>(run.objects_total())).c_str());
+    // The overall line's title can be wider than the margin: it goes on a line of its own.
+    out.line(format_message(message(746), static_cast<int>(run.objects_total())));
+    std::string overall = margin;
     for (int j = first; j < last; ++j) overall += value_text(v, prof.row(prof.n)[j]);
     out.text(overall + "\n");
   }
+  out.line();
 }
 
 Status write_profile_table(const ClusteringRun& run, const ClusterLevel& level, Profiles& prof, const ValueFormat& v,

@@ -45,6 +45,8 @@ const Verb VERBS[] = {
     {"ca", run_ca,
      "ca --param FILE --data FILE --out DIR --active LIST [--supp LIST] [--weight N] [--label N]\n"
      "      [--name NAME] [--groups SIZES] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE] [--replace] [--progress]"},
+    {"cluster", run_cluster,
+     "cluster --pcs FILE --runs P --kept Q --classes K [--random-start 0|1] --choose N[,N...] [--progress]"},
 };
 
 int usage() {
