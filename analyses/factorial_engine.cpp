@@ -463,6 +463,7 @@ Status run_factorial_analysis(FactorCountPort& port, Progress* progress) {
     return cancelled ? STATUS_FAIL : st;
   }
   factorial().last_report_path = run.report_path;
+  factorial().last_pcs_path = run.pcs_path;
   factorial().last_plane_path = factorial().params.n_factors_plane > 0 ? run.plane_path : std::string();
   return STATUS_OK;
 }

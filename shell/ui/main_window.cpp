@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include "analyses/ui/afatt_dlg_box.h"
+#include "analyses/ui/clustering_dialogs.h"
 #include "datasets/data_set.h"
 #include "platform/qt/menu_resource.h"
 #include "platform/ui_port.h"
@@ -165,6 +166,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  reset_clustering_ui();  // a running clustering stops as with Cancel before the files go
   finish_engine();
   event->accept();
 }
@@ -214,6 +216,7 @@ void MainWindow::install_commands() {
   register_command(CMD_ABOUT, about_box);
   register_command(CMD_SET_TITLE, [this] { setWindowTitle(QString::fromUtf8(message(30))); });
   install_factorial_commands(*this);
+  install_clustering_commands(*this);
 }
 
 }  // namespace kolm
