@@ -12,6 +12,7 @@ namespace {
 
 constexpr double RELATIVE_MARGIN = 1e-9;  // far above the rounding of a distance over a few factors
 constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr std::size_t FEW_MOVERS = 2;  // moved centres measured directly rather than bounded
 
 }  // namespace
 
@@ -77,6 +78,30 @@ void KMeans::move_bounds(const double* old_centres, const int* new_of_old, int o
     } else if (d > next) {
       next = d;
     }
+  }
+  movers_.clear();
+  for (int c = 0; c < old_n; ++c)
+    if (moved_[static_cast<std::size_t>(c)] > 0) movers_.push_back(c);
+  // A merge moves one centre and leaves the others where they were: measuring every object against
+  // the moved centre alone keeps its bounds tight, where widening them all by that move would send
+  // every object back to a full comparison.
+  if (movers_.size() <= FEW_MOVERS) {
+    const double* x = objects_.coords;
+    for (std::size_t o = 0; o < assign_.size(); ++o, x += f) {
+      const int c = assign_[o];
+      if (c < 0) continue;
+      const int own = new_of_old[c];
+      for (int m : movers_) {
+        const int now = new_of_old[m];
+        const double d = std::sqrt(squared_distance(x, centres_.data() + static_cast<std::size_t>(now) * f, f));
+        if (now == own)
+          upper_[o] = d;
+        else
+          lower_[o] = std::min(lower_[o], d);
+      }
+      assign_[o] = own;
+    }
+    return;
   }
   for (std::size_t o = 0; o < assign_.size(); ++o) {
     const int c = assign_[o];

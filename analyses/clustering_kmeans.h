@@ -55,7 +55,7 @@ class KMeans {
   int n_ = 0;
   std::vector<double> centres_, masses_, sums_, old_centres_, half_gap_, moved_;
   std::vector<std::int32_t> counts_;
-  std::vector<int> new_of_old_;
+  std::vector<int> new_of_old_, movers_;
   std::vector<std::int32_t> assign_;
   std::vector<double> upper_, lower_;
 };

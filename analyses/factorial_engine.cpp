@@ -1,5 +1,7 @@
 #include "analyses/factorial_engine.h"
 
+#include "analyses/analysis_guard.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -450,6 +452,12 @@ Status run_steps(FactorialRun& run, FactorCountPort& port) {
 }  // namespace
 
 Status run_factorial_analysis(FactorCountPort& port, Progress* progress) {
+  // A clustering on its worker thread shares the parameters and the files of the last analysis.
+  const AnalysisClaim claim(AnalysisKind::FACTORIAL);
+  if (!claim.held()) {
+    report_error(STATUS_FAIL);
+    return STATUS_FAIL;
+  }
   FactorialRun run;
   run.progress = progress;
   ui().set_wait_cursor(true);

@@ -56,6 +56,12 @@ class BatchClusteringPort : public ClusteringPort {
       failure_ = message(867);
       return answer;
     }
+    // Every number is checked before any is written, so a refused list writes nothing.
+    for (int n : choices_)
+      if (n < 2 || n > state.largest) {
+        failure_ = format_message(message(703), n);
+        return answer;
+      }
     answer.kind = ClassChoiceAnswer::CHOOSE;
     answer.classes = choices_;
     return answer;
