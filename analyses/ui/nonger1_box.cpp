@@ -69,6 +69,7 @@ void ClusteringSession::set_wait(bool on) {
 }
 
 void ClusteringSession::present_choice(const ClassChoiceState& state) {
+  if (aborted_) return;  // the program is closing: the run has its answer already
   state_ = state;
   worker_busy_ = false;
   if (choice_over_) return;  // the dialog has ended: its last answer waits for the run already

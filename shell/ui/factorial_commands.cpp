@@ -10,6 +10,7 @@
 #include "analyses/ui/afatt_dlg_box.h"
 #include "shell/menu_state.h"
 #include "shell/output.h"
+#include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
@@ -22,9 +23,8 @@ namespace {
 void run_factorial_command(int command) {
   if (!require_data_set()) return;
   shell().command_state = command_state_for(command);
-  // A clustering on its worker thread uses the factorial files: no analysis while it runs.
-  const AnalysisClaim claim(AnalysisKind::FACTORIAL);
-  if (!claim.held()) {
+  if (running_analysis() != AnalysisKind::NONE) {  // a clustering runs: refused before the set-up
+    set_message(message(865));
     report_error(STATUS_FAIL);
     return;
   }
