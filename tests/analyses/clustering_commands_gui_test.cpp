@@ -13,6 +13,8 @@
 #include "analyses/analysis_guard.h"
 #include "analyses/ui/clustering_dialogs.h"
 #include "factorial_dialogs_fixture.h"
+#include "formats/cluster_levels_reader.h"
+#include "formats/cluster_tree_reader.h"
 #include "platform/named_instance.h"
 #include "platform/paths.h"
 #include "platform/qt/menu_resource.h"
@@ -183,6 +185,27 @@ TEST_F(ClusteringCommandTest, ChosenClassesAreWrittenAndTheLogReplaysThem) {
   EXPECT_TRUE(window->menu().enabled(CMD_NONGER));
   EXPECT_TRUE(window->menu().enabled(CMD_ACOMP));
   EXPECT_EQ(running_analysis(), AnalysisKind::NONE);
+
+  // What the tree display reads: the tree file and the levels file beside it, whose layout it
+  // finds alone (2 factors, 305 objects), agreeing level by level.
+  ClusterTree tree;
+  ASSERT_EQ(read_tree_file(cluster_tree_path(scratch.dir()), tree), TreeReadStatus::Ok);
+  LevelsLayout layout;
+  ASSERT_EQ(find_levels_layout(cluster_levels_path(scratch.dir()), layout), LevelsReadStatus::Ok);
+  EXPECT_EQ(layout.factors, 2);
+  EXPECT_EQ(layout.objects, 305);
+  ClusterLevelsReader levels;
+  ASSERT_EQ(levels.open(cluster_levels_path(scratch.dir()), layout), LevelsReadStatus::Ok);
+  StoredLevel level;
+  int stored = 0;
+  for (; levels.next(level); ++stored) {
+    ASSERT_LT(stored, tree.levels());
+    const int label = tree.labels[static_cast<size_t>(stored)];
+    EXPECT_TRUE(label == 0 || label == level.classes) << stored;
+  }
+  EXPECT_EQ(levels.status(), LevelsReadStatus::Ok);
+  EXPECT_EQ(stored, tree.levels());
+  EXPECT_EQ(level.classes, 2);  // the last level stored
 
   const std::string text = log();
   EXPECT_NE(text.find(std::string(" NONGER") + message(48)), std::string::npos) << text;
