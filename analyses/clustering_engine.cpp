@@ -64,7 +64,9 @@ Status read_pcs(ClusteringRun& run) {
   run.active = p.n_active_objects;
   run.supplementary = p.n_supp_objects;
   if (run.f < 1 || run.active < 1 || run.supplementary < 0) return fail_with(868, path);
-  if (!read_pcs_summary(file.get(), run.f, run.summary)) return fail_with(622, path);
+  if (!read_pcs_summary(file.get(), run.f, run.summary) ||
+      !pcs_records_fit(file.get(), run.summary, run.objects_total(), p.is_pca ? p.n_cols_total : 0))
+    return fail_with(622, path);
   try {
     if (!read_pcs_objects(file.get(), run.summary, run.f, run.objects_total(), run.objects)) return fail_with(622, path);
     if (p.is_pca && !read_pcs_spreads(file.get(), p.n_cols_total, run.spreads)) return fail_with(622, path);
