@@ -149,7 +149,7 @@ void write_inertia(ClusteringRun& run, const ClusterLevel& level) {
   run.report.line(format_message(message(721), total - between));
   run.report.line(format_message(message(722), between));
   run.report.line(format_message(message(723), total));
-  run.report.line(format_message(message(724), between / total));
+  run.report.line(format_message(message(724), total > 0 ? between / total : 0.0));
 }
 
 }  // namespace
