@@ -36,6 +36,11 @@ Status fail_with(int number, const std::string& path) {
   return static_cast<Status>(number);
 }
 
+// Criterion over the total inertia; 0 when the objects all coincide.
+double share_of(const ClusteringRun& run, double criterion) {
+  return run.summary.inertia > 0 ? criterion / run.summary.inertia : 0.0;
+}
+
 // Marks a cancel: the caller stops at once and no message is shown.
 constexpr Status STATUS_CANCELLED_RUN = -5;
 
@@ -64,7 +69,9 @@ Status read_pcs(ClusteringRun& run) {
   run.active = p.n_active_objects;
   run.supplementary = p.n_supp_objects;
   if (run.f < 1 || run.active < 1 || run.supplementary < 0) return fail_with(868, path);
-  if (!read_pcs_summary(file.get(), run.f, run.summary)) return fail_with(622, path);
+  if (!read_pcs_summary(file.get(), run.f, run.summary) ||
+      !pcs_records_fit(file.get(), run.summary, run.objects_total(), p.is_pca ? p.n_cols_total : 0))
+    return fail_with(622, path);
   try {
     if (!read_pcs_objects(file.get(), run.summary, run.f, run.objects_total(), run.objects)) return fail_with(622, path);
     if (p.is_pca && !read_pcs_spreads(file.get(), p.n_cols_total, run.spreads)) return fail_with(622, path);
@@ -111,13 +118,12 @@ void write_header(ClusteringRun& run, int drawn) {
 // k-means steps until the criterion settles (or step_limit steps); false on a cancel.
 bool iterate(ClusteringRun& run, KMeans& kmeans, int step_limit, ProgressLine line, int progress_message,
              double& criterion, int& steps) {
-  const double inertia = run.summary.inertia;
   double previous = -1;
   steps = 0;
   for (;;) {
     criterion = kmeans.step(run.g.data());
     ++steps;
-    run.port.progress(line, format_message(message(progress_message), steps, criterion / inertia));
+    run.port.progress(line, format_message(message(progress_message), steps, share_of(run, criterion)));
     if (run.port.cancelled()) return false;
     if (std::fabs(criterion - previous) <= CONVERGED || steps >= step_limit) return true;
     previous = criterion;
@@ -152,7 +158,7 @@ Status make_runs(ClusteringRun& run, KMeans& kmeans, unsigned seed, int drawn, S
     double criterion = 0;
     int steps = 0;
     if (!iterate(run, kmeans, RUN_STEP_LIMIT, PROGRESS_LINE_2, 770, criterion, steps)) return STATUS_CANCELLED_RUN;
-    run.report.line(format_message(message(706), steps, criterion / run.summary.inertia));
+    run.report.line(format_message(message(706), steps, share_of(run, criterion)));
     const std::int32_t* assigned = kmeans.assignment();
     std::uint8_t* out = slots.slot(s, a);
     for (std::int64_t o = 0; o < a; ++o) out[o] = static_cast<std::uint8_t>(assigned[o] + 1);
@@ -259,7 +265,7 @@ Status build_hierarchy(ClusteringRun& run, KMeans& kmeans, const std::vector<std
                              classes.data(), run.objects_total()))
       return fail_with(62, run.levels_path);
     run.level_classes.push_back(n);
-    run.level_shares.push_back(criterion / run.summary.inertia);
+    run.level_shares.push_back(share_of(run, criterion));
     const WardPair pair = cheapest_ward_pair(kmeans.centres(), kmeans.masses(), n, f);
     centres.assign(kmeans.centres(), kmeans.centres() + static_cast<std::size_t>(n) * f);
     std::vector<double> masses(kmeans.masses(), kmeans.masses() + n);

@@ -112,6 +112,29 @@ void KMeans::move_bounds(const double* old_centres, const int* new_of_old, int o
   }
 }
 
+// Squared distances from x to every centre, each summed factor after factor as squared_distance
+// sums them (so equal distances come out equal), four centres at a time.
+void KMeans::all_distances(const double* x) {
+  const int f = objects_.f;
+  double* d = distances_.data();
+  for (int j = 0; j < padded_; j += 4) {
+    double d0 = 0, d1 = 0, d2 = 0, d3 = 0;
+    const double* c = by_factor_.data() + j;
+    for (int k = 0; k < f; ++k, c += padded_) {
+      const double xk = x[k];
+      const double t0 = xk - c[0], t1 = xk - c[1], t2 = xk - c[2], t3 = xk - c[3];
+      d0 += t0 * t0;
+      d1 += t1 * t1;
+      d2 += t2 * t2;
+      d3 += t3 * t3;
+    }
+    d[j] = d0;
+    d[j + 1] = d1;
+    d[j + 2] = d2;
+    d[j + 3] = d3;
+  }
+}
+
 void KMeans::assign_objects() {
   const int f = objects_.f;
   const int n = n_;
@@ -127,6 +150,13 @@ void KMeans::assign_objects() {
     }
   for (double& h : half_gap_) h = std::sqrt(h) / 2;
 
+  // The centres factor by factor, in blocks of four, for the full comparisons.
+  padded_ = (n + 3) / 4 * 4;
+  by_factor_.assign(static_cast<std::size_t>(padded_) * f, 0.0);
+  for (int j = 0; j < n; ++j)
+    for (int k = 0; k < f; ++k) by_factor_[static_cast<std::size_t>(k) * padded_ + j] = centres[static_cast<std::size_t>(j) * f + k];
+  distances_.assign(static_cast<std::size_t>(padded_), 0.0);
+
   const double* x = objects_.coords;
   for (std::int64_t o = 0; o < objects_.n; ++o, x += f) {
     const std::size_t i = static_cast<std::size_t>(o);
@@ -138,11 +168,11 @@ void KMeans::assign_objects() {
       upper_[i] = std::sqrt(squared_distance(x, centres + static_cast<std::size_t>(a) * f, f));
       if (upper_[i] + margin < bound) continue;
     }
+    all_distances(x);
     double best = INF, second = INF;
     int best_at = 0;
-    const double* c = centres;
-    for (int j = 0; j < n; ++j, c += f) {
-      const double d = squared_distance(x, c, f);
+    for (int j = 0; j < n; ++j) {
+      const double d = distances_[static_cast<std::size_t>(j)];
       if (d < best) {
         second = best;
         best = d;

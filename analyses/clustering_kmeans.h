@@ -46,6 +46,7 @@ class KMeans {
 
  private:
   void assign_objects();
+  void all_distances(const double* x);
   void update_centres();
   void drop_empty_classes();
   void move_bounds(const double* old_centres, const int* new_of_old, int old_n);
@@ -58,6 +59,8 @@ class KMeans {
   std::vector<int> new_of_old_, movers_;
   std::vector<std::int32_t> assign_;
   std::vector<double> upper_, lower_;
+  int padded_ = 0;
+  std::vector<double> by_factor_, distances_;
 };
 
 // Between-class inertia of n classes around g.

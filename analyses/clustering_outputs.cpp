@@ -18,14 +18,19 @@ namespace kolm {
 Status write_class_profiles(ClusteringRun& run, const ClusterLevel& level);
 Status write_clustering_plane(ClusteringRun& run, const ClusterLevel& level);
 
+// The message table keeps its line breaks as carriage returns; the report's are '\n'.
 void ClusterReport::text(const std::string& text) {
   if (!file_) return;
-  std::fputs(text.c_str(), file_.get());
-  lines_ += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  for (char c : text) {
+    const char out = c == '\r' ? '\n' : c;
+    std::fputc(out, file_.get());
+    if (out == '\n') ++lines_;
+  }
 }
 
 void ClusterReport::line(const std::string& text) {
-  this->text(!text.empty() && text.back() == '\n' ? text : text + "\n");
+  const bool ended = !text.empty() && (text.back() == '\n' || text.back() == '\r');
+  this->text(ended ? text : text + "\n");
 }
 
 std::string asterisk_box(const std::string& text, bool centred) {
@@ -144,7 +149,7 @@ void write_inertia(ClusteringRun& run, const ClusterLevel& level) {
   run.report.line(format_message(message(721), total - between));
   run.report.line(format_message(message(722), between));
   run.report.line(format_message(message(723), total));
-  run.report.line(format_message(message(724), between / total));
+  run.report.line(format_message(message(724), total > 0 ? between / total : 0.0));
 }
 
 }  // namespace

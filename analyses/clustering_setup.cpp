@@ -1,5 +1,6 @@
 // The set-up checks of a clustering and the information box about a .PCS file.
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "analyses/clustering.h"
@@ -20,7 +21,7 @@ namespace {
 bool check_field(std::string text, int low, int high, int empty_message, const std::string& range_text,
                  std::string& faults, int& value) {
   const Status st = check_number(text, false, low, high);
-  if (st == 0) {
+  if (st == 0 || text.empty()) {
     faults += message(empty_message);
     return false;
   }
@@ -121,6 +122,7 @@ Status read_pcs_information(const std::string& pcs_path, PcsInformation& info) {
   t += "\n";
   t += format_message(message(789), info.head.matrix_path.c_str());
   t += format_message(message(790), info.head.plane_path.c_str());
+  std::replace(t.begin(), t.end(), '\r', '\n');  // the table's line breaks, as the rest of the text
   return STATUS_OK;
 }
 

@@ -14,6 +14,16 @@ bool read_pcs_summary(std::FILE* file, int f, PcsSummary& out) {
   return in.ok() && f >= 1 && out.label_width >= 0 && out.record_length == out.label_width + 8 * f + 9;
 }
 
+bool pcs_records_fit(std::FILE* file, const PcsSummary& summary, std::int64_t count, int n_spreads) {
+  if (count < 0 || n_spreads < 0) return false;
+  const long here = std::ftell(file);
+  if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return false;
+  const long end = std::ftell(file);
+  if (std::fseek(file, here, SEEK_SET) != 0 || end < here) return false;
+  const long double needed = static_cast<long double>(count) * summary.record_length + 8.0L * n_spreads;
+  return needed <= static_cast<long double>(end - here);
+}
+
 bool read_pcs_objects(std::FILE* file, const PcsSummary& summary, int f, std::int64_t count, PcsObjects& out) {
   out.count = 0;
   out.label_size = summary.label_width + 1;

@@ -33,6 +33,11 @@ struct PcsObjects {
   const char* label(std::int64_t o) const { return labels.data() + o * label_size; }
 };
 
+// Whether the rest of the file holds count records (and, for principal components, spreads of
+// n_spreads columns): checked before the arrays are made, so a damaged head claiming millions of
+// objects is refused as short rather than allocated for.
+bool pcs_records_fit(std::FILE* file, const PcsSummary& summary, std::int64_t count, int n_spreads);
+
 // Reads count records of f coordinates; false on a short read (out holds what was read). Throws
 // std::bad_alloc when the arrays do not fit.
 bool read_pcs_objects(std::FILE* file, const PcsSummary& summary, int f, std::int64_t count, PcsObjects& out);

@@ -26,6 +26,12 @@ using test::FixtureObject;
 using test::PcsFixture;
 using test::RecordingPort;
 
+// A message as the report holds it: its line breaks as '\n'.
+std::string as_in_report(std::string text) {
+  std::replace(text.begin(), text.end(), '\r', '\n');
+  return text;
+}
+
 class ClusteringRun : public test::ClusteringTest {
  protected:
   std::string pcs;
@@ -208,7 +214,7 @@ TEST_F(ClusteringRun, SettlesFewRunsManyClassesAndASingleGroup) {
   ASSERT_EQ(one_run.status, STATUS_OK) << one_run.message;
   ASSERT_EQ(few_runs.asked.size(), 1u);
   EXPECT_EQ(few_runs.asked[0].kept, 1);
-  EXPECT_NE(test::slurp(one_run.report_path).find(format_message(message(708), 1)), std::string::npos);
+  EXPECT_NE(test::slurp(one_run.report_path).find(as_in_report(format_message(message(708), 1))), std::string::npos);
 
   // More classes than active objects: every object starts a class, and the report says so.
   PcsFixture four = test::three_groups(1);
@@ -218,7 +224,7 @@ TEST_F(ClusteringRun, SettlesFewRunsManyClassesAndASingleGroup) {
   const ClusteringResult small = run(four, 3, 2, 10, many);
   ASSERT_EQ(small.status, STATUS_OK) << small.message;
   EXPECT_EQ(small.level_classes.front(), 4);
-  EXPECT_NE(test::slurp(small.report_path).find(format_message(message(866), 4, 4)), std::string::npos);
+  EXPECT_NE(test::slurp(small.report_path).find(as_in_report(format_message(message(866), 4, 4))), std::string::npos);
 
   // One stable group: the choice is told so, nothing can be written.
   PcsFixture same;
