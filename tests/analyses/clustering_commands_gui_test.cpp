@@ -121,14 +121,16 @@ TEST_F(ClusteringCommandTest, SetUpReportsEveryFaultAtOnceAndShowsTheInformation
   EXPECT_EQ(offered, pcs_dir->file("survey.PCS"));
   ASSERT_EQ(ui->boxes.size(), 4u);
   EXPECT_NE(ui->boxes[0].text.find(message(780)), std::string::npos);
-  for (int n : {633, 67}) EXPECT_NE(ui->boxes[1].text.find(message(n)), std::string::npos) << n << ui->boxes[1].text;
+  for (int n : {633, 67, 755, 757, 759}) EXPECT_NE(ui->boxes[1].text.find(message(n)), std::string::npos) << n;
   EXPECT_NE(ui->boxes[2].text.find(format_message(message(61), out.file("none.PCS").c_str())), std::string::npos);
   EXPECT_NE(ui->boxes[2].text.find(format_message(message(754), 100)), std::string::npos);
   for (int n : {756, 758}) EXPECT_NE(ui->boxes[2].text.find(message(n)), std::string::npos) << n;
   ASSERT_EQ(ui->file_requests.size(), 1u);
   EXPECT_EQ(ui->file_requests[0].title, message(631));
   EXPECT_EQ(ui->boxes[3].caption, format_message(message(791), pcs_dir->file("survey.PCS").c_str()));
-  EXPECT_NE(ui->boxes[3].text.find(format_message(message(786), 305)), std::string::npos) << ui->boxes[3].text;
+  std::string objects = format_message(message(786), 305);
+  while (!objects.empty() && (objects.back() == '\r' || objects.back() == '\n')) objects.pop_back();
+  EXPECT_NE(ui->boxes[3].text.find(objects), std::string::npos) << ui->boxes[3].text;
   // Cancelled: nothing runs and nothing holds the analyses.
   EXPECT_EQ(clustering_ui().session, nullptr);
   EXPECT_EQ(running_analysis(), AnalysisKind::NONE);
