@@ -1,5 +1,7 @@
 #include "analyses/factorial_engine.h"
 
+#include "analyses/analysis_guard.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -451,6 +453,12 @@ Status run_steps(FactorialRun& run, FactorCountPort& port) {
 RunEnvironment run_environment() { return RunEnvironment{shell().settings, shell().scratch_dir}; }
 
 Status run_factorial(FactorialState& setup, const RunEnvironment& env, FactorCountPort& port, Progress* progress) {
+  // A clustering on its worker thread shares the parameters and the files of the last analysis.
+  const AnalysisClaim claim(AnalysisKind::FACTORIAL);
+  if (!claim.held()) {
+    report_error(STATUS_FAIL);
+    return STATUS_FAIL;
+  }
   FactorialRun run(setup, env);
   run.progress = progress;
   ui().set_wait_cursor(true);
@@ -464,6 +472,7 @@ Status run_factorial(FactorialState& setup, const RunEnvironment& env, FactorCou
     return cancelled ? STATUS_FAIL : st;
   }
   setup.last_report_path = run.report_path;
+  setup.last_pcs_path = run.pcs_path;
   setup.last_plane_path = run.params().n_factors_plane > 0 ? run.plane_path : std::string();
   return STATUS_OK;
 }

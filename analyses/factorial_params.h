@@ -39,6 +39,7 @@ struct FactorialState {
   int random_seed = 0;                    // seconds of the analysis start, seed of the clustering
   std::string last_report_path;           // report and plane file of the last analysis
   std::string last_plane_path;
+  std::string last_pcs_path;              // the .PCS file the clustering set-up offers first
 };
 
 FactorialState& factorial();

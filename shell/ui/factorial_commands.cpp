@@ -3,12 +3,15 @@
 
 #include <string>
 
+#include "analyses/analysis_guard.h"
 #include "analyses/batch_command.h"
 #include "analyses/factorial_engine.h"
 #include "analyses/factorial_params.h"
 #include "analyses/ui/afatt_dlg_box.h"
 #include "shell/menu_state.h"
 #include "shell/output.h"
+#include "core/diagnostics.h"
+#include "core/errors.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "shell/ui/main_window.h"
@@ -20,6 +23,11 @@ namespace {
 void run_factorial_command(int command) {
   if (!require_data_set()) return;
   shell().command_state = command_state_for(command);
+  if (running_analysis() != AnalysisKind::NONE) {  // a clustering runs: refused before the set-up
+    set_message(message(865));
+    report_error(STATUS_FAIL);
+    return;
+  }
   const bool is_pca = command == CMD_ACOMP;
   if (run_afatt_dlg_box() != STATUS_OK) return;
   // The replay command is taken before the run, which replaces the object counts by those used.

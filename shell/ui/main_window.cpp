@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include "analyses/ui/afatt_dlg_box.h"
+#include "analyses/ui/clustering_dialogs.h"
 #include "datasets/data_set.h"
 #include "datasets/ui/excel_box.h"
 #include "platform/qt/menu_resource.h"
@@ -165,6 +166,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  reset_clustering_ui();  // a running clustering stops as with Cancel before the files go
   shutdown_cleanup();
   event->accept();
 }
@@ -217,6 +219,7 @@ void MainWindow::install_commands() {
   install_data_set_commands(*this);
   install_project_commands(*this);
   install_conversion_commands(*this);
+  install_clustering_commands(*this);
 }
 
 }  // namespace kolm

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 
+#include "analyses/analysis_guard.h"
 #include "analyses/factorial_results.h"
 #include "formats/pcs_file.h"
 #include "platform/paths.h"
@@ -724,6 +725,26 @@ TEST_F(FailureTest, RequestChecksCollectEveryFault) {
   FactorialRequest mixed = request(false, {0});
   mixed.group_sizes = {3};  // more columns than the table has
   EXPECT_EQ(apply_factorial_request(mixed), STATUS_FAIL);
+}
+
+}  // namespace
+}  // namespace kolm::test
+
+namespace kolm::test {
+namespace {
+
+TEST_F(PcaTest, WaitsWhileAClusteringRuns) {
+  add_pca();
+  ASSERT_EQ(apply_factorial_request(pca_request()), STATUS_OK);
+  FixedCounts port;
+  port.saved = 2, port.objects = 2, port.variables = 2, port.plane = 2;
+  ASSERT_TRUE(claim_analysis(AnalysisKind::CLUSTERING));
+  EXPECT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_FAIL);
+  EXPECT_NE(diagnostics().text().find(message(865)), std::string::npos);
+  EXPECT_TRUE(port.eigenvalues.empty());  // refused before anything ran
+  release_analysis(AnalysisKind::CLUSTERING);
+  EXPECT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_OK);
+  EXPECT_EQ(running_analysis(), AnalysisKind::NONE);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The golden suite: every folder under tests/golden/ is one kolmbatch run. Its `command` file holds
-// the arguments, one a line ({examples}, {case} and {out} stand for the sample-data folder, the
+// the arguments, one a line (an optional `before` file, in the same form, is a run made first in
+// the same folder, for a verb that works on another verb's files) ({examples}, {case} and {out} stand for the sample-data folder, the
 // case folder and the run's output folder, which is also the working folder); `expected/` holds
 // the standard output (`stdout`), the exit status (`status`, 0 when absent) and every file the run
 // must leave in the output folder. Reports and plane files must match byte for byte; the binary
@@ -51,8 +52,9 @@ void with_tokens(std::string& text, const std::string& out_dir) {
   replace_all(text, (fs::path(KOLM_SOURCE_DIR) / "examples").string(), "{examples}");
 }
 
-std::vector<std::string> read_command(const fs::path& case_dir, const std::string& out_dir) {
-  std::ifstream in(case_dir / "command");
+std::vector<std::string> read_command(const fs::path& case_dir, const std::string& out_dir,
+                                      const char* file = "command") {
+  std::ifstream in(case_dir / file);
   std::vector<std::string> arguments;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
@@ -108,6 +110,11 @@ TEST_P(Golden, ReplaysItsCommand) {
   fs::create_directories(out);
   fs::create_directories(tmp);
   const std::string out_dir = out.string();
+  if (fs::exists(case_dir / "before")) {
+    std::vector<std::string> before = read_command(case_dir, out_dir, "before");
+    const kolm::test::BatchRun first = kolm::test::run_kolmbatch(before, out_dir, tmp.string());
+    ASSERT_EQ(first.status, 0) << first.err;
+  }
   const kolm::test::BatchRun run = kolm::test::run_kolmbatch(read_command(case_dir, out_dir), out_dir, tmp.string());
   std::string stdout_text = run.out;
   with_tokens(stdout_text, out_dir);

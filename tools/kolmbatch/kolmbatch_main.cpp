@@ -52,6 +52,8 @@ const Verb VERBS[] = {
      "project --save FILE --param FILE --data FILE [--param FILE --data FILE]... [--replace] [--progress]\n"
      "  kolmbatch project --load FILE [--progress]"},
     {"convert", run_convert, "convert --in FILE --out FILE [--headings] [--replace] [--progress]"},
+    {"cluster", run_cluster,
+     "cluster --pcs FILE --runs P --kept Q --classes K [--random-start 0|1] --choose N[,N...] [--progress]"},
 };
 
 int usage() {

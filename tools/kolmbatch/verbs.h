@@ -26,6 +26,7 @@ void show_data_errors(const DataSet& data_set);
 // Prints message_buffer on standard error; returns 1.
 int buffer_failure();
 int run_convert(const Arguments& arguments, Progress* progress);
+int run_cluster(const Arguments& arguments, Progress* progress);
 
 // "--key value" pairs; false (with the reason on standard error) on an unknown key or a key
 // without its value.

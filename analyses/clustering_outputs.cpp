@@ -1,0 +1,186 @@
+// The outputs for a chosen number of classes: the class list and class sections of the report,
+// the inertia decomposition, the class list as comma-separated text with its parameter file.
+// The profiles and the plane file are in clustering_profiles.cpp and clustering_plane.cpp.
+
+#include <algorithm>
+#include <cmath>
+
+#include "analyses/clustering_kernels.h"
+#include "analyses/clustering_run.h"
+#include "core/diagnostics.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
+#include "formats/cluster_levels_file.h"
+#include "platform/paths.h"
+
+namespace kolm {
+
+Status write_class_profiles(ClusteringRun& run, const ClusterLevel& level);
+Status write_clustering_plane(ClusteringRun& run, const ClusterLevel& level);
+
+// The message table keeps its line breaks as carriage returns; the report's are '\n'.
+void ClusterReport::text(const std::string& text) {
+  if (!file_) return;
+  for (char c : text) {
+    const char out = c == '\r' ? '\n' : c;
+    std::fputc(out, file_.get());
+    if (out == '\n') ++lines_;
+  }
+}
+
+void ClusterReport::line(const std::string& text) {
+  const bool ended = !text.empty() && (text.back() == '\n' || text.back() == '\r');
+  this->text(ended ? text : text + "\n");
+}
+
+std::string asterisk_box(const std::string& text, bool centred) {
+  const std::string inner = "*  " + text + "  *";
+  const std::size_t width = inner.size();
+  const std::string indent = centred && width < 80 ? std::string((80 - width) / 2, ' ') : "";
+  const std::string stars(width, '*');
+  return indent + stars + "\n" + indent + inner + "\n" + indent + stars + "\n";
+}
+
+std::string class_count_blocks(const std::vector<std::int32_t>& counts, const std::vector<double>& masses,
+                               std::int64_t objects) {
+  constexpr int BLOCK = 11;
+  const int n = static_cast<int>(counts.size());
+  std::string out;
+  for (int first = 0; first <= n; first += BLOCK) {
+    const int last = std::min(first + BLOCK, n + 1);  // columns first..last-1; column n is the total
+    const std::string dashes(static_cast<std::size_t>(6 * (last - first) + 12), '-');
+    std::string classes = format_text("%-12s", message(710));
+    std::string count_line = format_text("%-12s", message(711));
+    std::string mass_line = format_text("%-12s", message(712));
+    for (int c = first; c < last; ++c) {
+      if (c == n) {
+        classes += "   TOT";
+        count_line += format_text("%6d", static_cast<int>(objects));
+        mass_line += " 100.0";
+      } else {
+        classes += format_text("%6d", c + 1);
+        count_line += format_text("%6d", counts[static_cast<std::size_t>(c)]);
+        mass_line += format_text("%6.1f", masses[static_cast<std::size_t>(c)] * 100);
+      }
+    }
+    out += dashes + "\n" + classes + "\n" + dashes + "\n" + count_line + "\n" + mass_line + "\n" + dashes + "\n\n";
+  }
+  return out;
+}
+
+namespace {
+
+Status fail_with(int number, const std::string& path) {
+  append_message(format_message(message(number), path.c_str()));
+  return static_cast<Status>(number);
+}
+
+std::string output_path(const ClusteringRun& run, const char* pattern, int n) {
+  return join_path(run.request.output_dir, format_text(pattern, n));
+}
+
+Status write_class_list(const ClusteringRun& run, const ClusterLevel& level, int n) {
+  const std::string path = output_path(run, "NGCLAS%02d.CSV", n);
+  OutputFile out;
+  if (!out.open(path)) return fail_with(62, path);
+  std::fputs("\"id_string\",\"id_num\",\"class\"\n", out.get());
+  for (std::int64_t o = 0; o < run.objects_total(); ++o) {
+    const char* label = run.objects.label(o);
+    std::fprintf(out.get(), "\"%s\",%s,%2d\n", label, label, level.classes[static_cast<std::size_t>(o)]);
+  }
+  if (!out.commit()) return fail_with(689, path);
+  return STATUS_OK;
+}
+
+Status write_class_list_parameters(const ClusteringRun& run, int n) {
+  const std::string path = output_path(run, "NGCLAS%02d.TXT", n);
+  OutputFile out;
+  if (!out.open(path)) return fail_with(62, path);
+  std::fputs("HEADINGS YES\nFIELD_DELIMITER COMMA\n"
+             "VARIABLE1 nome ID\nVARIABLE2 nome ID\nVARIABLE3 class QUANTITATIVE\n",
+             out.get());
+  if (!out.commit()) return fail_with(689, path);
+  return STATUS_OK;
+}
+
+// The members of class c with their labels, nearest and farthest member, radius and distance from
+// the grand centre.
+void write_class_section(ClusteringRun& run, const ClusterLevel& level, int c) {
+  ClusterReport& out = run.report;
+  const int f = run.f;
+  const double* centre = level.centres.data() + static_cast<std::size_t>(c - 1) * f;
+  const double mass = level.masses[static_cast<std::size_t>(c - 1)];
+  out.text("\n\n" + asterisk_box(format_message(message(714), c), false) + "\n\n");
+  out.line(format_message(message(715), level.counts[static_cast<std::size_t>(c - 1)], mass * 100));
+  out.text(std::string(message(716)) + "\n");
+  std::string line;
+  double nearest = 0, farthest = 0, spread = 0;
+  std::int64_t nearest_at = -1, farthest_at = -1, members = 0;
+  for (std::int64_t o = 0; o < run.objects_total(); ++o) {
+    if (level.classes[static_cast<std::size_t>(o)] != c) continue;
+    const std::string label = std::string(run.objects.label(o)) + " ";
+    if (!line.empty() && line.size() + label.size() > 80) {
+      out.line(line);
+      line.clear();
+    }
+    line += label;
+    ++members;
+    const double d = squared_distance(run.coords(o), centre, f);
+    spread += run.objects.masses[static_cast<std::size_t>(o)] * d;
+    if (nearest_at < 0 || d < nearest) nearest = d, nearest_at = o;
+    if (farthest_at < 0 || d > farthest) farthest = d, farthest_at = o;
+  }
+  out.line(line);
+  if (members > 1) {
+    out.line(format_message(message(717), nearest, run.objects.label(nearest_at)));
+    out.line(format_message(message(718), farthest, run.objects.label(farthest_at)));
+    out.line(format_message(message(719), mass > 0 ? std::sqrt(spread / mass) : 0.0));
+  }
+  out.line(format_message(message(720), std::sqrt(squared_distance(centre, run.g.data(), f))));
+}
+
+void write_inertia(ClusteringRun& run, const ClusterLevel& level) {
+  const double total = run.summary.inertia;
+  double between = 0;
+  for (int c = 0; c < level.n; ++c)
+    between += level.masses[static_cast<std::size_t>(c)] *
+               squared_distance(level.centres.data() + static_cast<std::size_t>(c) * run.f, run.g.data(), run.f);
+  run.report.line();
+  run.report.line(format_message(message(721), total - between));
+  run.report.line(format_message(message(722), between));
+  run.report.line(format_message(message(723), total));
+  run.report.line(format_message(message(724), total > 0 ? between / total : 0.0));
+}
+
+}  // namespace
+
+Status write_class_outputs(ClusteringRun& run, int n) {
+  ClusterLevel level;
+  switch (read_cluster_level(run.levels.get(), run.f, run.objects_total(), n, level)) {
+    case LevelSearch::FOUND: break;
+    case LevelSearch::MISSING:
+      set_message(format_message(message(703), n));
+      return STATUS_FAIL;
+    case LevelSearch::DAMAGED:
+      set_message(format_message(message(622), run.levels_path.c_str()));
+      return static_cast<Status>(622);
+  }
+  ClusterReport& out = run.report;
+  out.line(format_message(message(709), n));
+  out.text(class_count_blocks(level.counts, level.masses, run.objects_total()));
+  out.line();
+  out.text(asterisk_box(message(713), true));
+  Status first = STATUS_OK;
+  const auto keep = [&first](Status st) {
+    if (first == STATUS_OK) first = st;
+  };
+  keep(write_class_list(run, level, n));
+  keep(write_class_list_parameters(run, n));
+  for (int c = 1; c <= n; ++c) write_class_section(run, level, c);
+  write_inertia(run, level);
+  keep(write_class_profiles(run, level));
+  keep(write_clustering_plane(run, level));
+  return first;
+}
+
+}  // namespace kolm

@@ -1,0 +1,1 @@
+set(extra_libs graphic_lib)
