@@ -15,6 +15,8 @@ using Arguments = std::vector<std::string>;
 int run_stats(const Arguments& arguments, Progress* progress);
 int run_pca(const Arguments& arguments, Progress* progress);
 int run_ca(const Arguments& arguments, Progress* progress);
+int run_crosstab(const Arguments& arguments, Progress* progress);
+int run_correl(const Arguments& arguments, Progress* progress);
 
 // "--key value" pairs; false (with the reason on standard error) on an unknown key or a key
 // without its value.
