@@ -91,6 +91,11 @@ std::string pcs_with_token(const std::string& pcs, const std::string& out_dir) {
   return head + rest;
 }
 
+// Reports that name their data file (cross-tabulations) hold the sample folder as {examples}.
+void with_examples_token(std::string& text) {
+  replace_all(text, (fs::path(KOLM_SOURCE_DIR) / "examples").string(), "{examples}");
+}
+
 class Golden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, ReplaysItsCommand) {
@@ -115,8 +120,10 @@ TEST_P(Golden, ReplaysItsCommand) {
       std::string content = kolm::test::slurp(entry.path().string());
       if (entry.path().extension() == ".PCS")
         content = pcs_with_token(content, out_dir);
-      else if (!is_binary(entry.path().filename()))
+      else if (!is_binary(entry.path().filename())) {
         replace_all(content = without_times(content), out_dir, OUT_TOKEN);
+        with_examples_token(content);
+      }
       write_file(expected / entry.path().filename(), content);
     }
     GTEST_SKIP() << "expected files of " << GetParam() << " rewritten";
@@ -143,6 +150,7 @@ TEST_P(Golden, ReplaysItsCommand) {
     } else {
       std::string content = without_times(kolm::test::slurp(produced.string()));
       replace_all(content, out_dir, OUT_TOKEN);
+      with_examples_token(content);
       EXPECT_EQ(content, kolm::test::slurp(entry.path().string())) << name << " differs";
     }
   }
