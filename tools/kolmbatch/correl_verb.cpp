@@ -27,20 +27,16 @@ void print_pairs(const CorrelationResult& result) {
 }  // namespace
 
 int run_correl(const Arguments& arguments, Progress* progress) {
-  Arguments pairs;
-  bool replace = false;
-  for (const std::string& a : arguments) {
-    if (a == "--replace") replace = true;
-    else pairs.push_back(a);
-  }
+  Arguments pairs = arguments;
+  const TableFlags flags = take_flags(pairs);
   std::vector<std::string> v;
-  if (!parse_options(pairs, {"--param", "--data", "--vars", "--weight", "--report"}, v)) return 1;
+  if (!parse_options(pairs, {"--param", "--data", "--vars", "--weight", "--report", "--condition"}, v)) return 1;
   if (v[0].empty() || v[1].empty() || v[2].empty()) {
     std::fputs("kolmbatch: --param, --data and --vars are required\n", stderr);
     return 1;
   }
   const std::string& report = v[4];
-  if (!report.empty() && !outputs_may_be_written({report}, {v[0], v[1]}, replace)) return 1;
+  if (!report.empty() && !outputs_may_be_written({report}, {v[0], v[1]}, flags.replace)) return 1;
   LoadedDataSet loaded;
   if (!loaded.load(v[0], v[1], progress)) return 1;
   DataSet& set = loaded.get();
@@ -51,6 +47,15 @@ int run_correl(const Arguments& arguments, Progress* progress) {
   if (!variable_list_option("--vars", v[2], set, QUANTITATIVE | COUNT, request.vars) ||
       !variable_option("--weight", v[3], set, QUANTITATIVE | COUNT, true, request.weight_var))
     return 1;
+  CompiledCondition condition;
+  std::vector<unsigned char> mask;
+  const std::string& condition_text = v.back();
+  if (!condition_text.empty()) {
+    if (!condition_option(condition_text, flags.ids_as_numbers, ExprUse::Correl, set, condition, mask, progress)) return 1;
+    request.selected = &mask;
+    request.condition_text = condition.text;
+    request.condition_display = condition.display;
+  }
   set_message("");
   CorrelationResult result;
   if (run_correlations(request, result, progress) != STATUS_OK) return diagnostics_failure();

@@ -46,20 +46,16 @@ void print_cells(const DataSet& set, const CrosstabRequest& request, const Cross
 }  // namespace
 
 int run_crosstab(const Arguments& arguments, Progress* progress) {
-  Arguments pairs;
-  bool replace = false;
-  for (const std::string& a : arguments) {
-    if (a == "--replace") replace = true;
-    else pairs.push_back(a);
-  }
+  Arguments pairs = arguments;
+  const TableFlags flags = take_flags(pairs);
   std::vector<std::string> v;
-  if (!parse_options(pairs, {"--param", "--data", "--row", "--col", "--weight", "--report"}, v)) return 1;
+  if (!parse_options(pairs, {"--param", "--data", "--row", "--col", "--weight", "--report", "--condition"}, v)) return 1;
   if (v[0].empty() || v[1].empty() || v[2].empty() || v[3].empty()) {
     std::fputs("kolmbatch: --param, --data, --row and --col are required\n", stderr);
     return 1;
   }
   const std::string& report = v[5];
-  if (!report.empty() && !outputs_may_be_written({report}, {v[0], v[1]}, replace)) return 1;
+  if (!report.empty() && !outputs_may_be_written({report}, {v[0], v[1]}, flags.replace)) return 1;
   LoadedDataSet loaded;
   if (!loaded.load(v[0], v[1], progress)) return 1;
   DataSet& set = loaded.get();
@@ -71,6 +67,15 @@ int run_crosstab(const Arguments& arguments, Progress* progress) {
       !variable_option("--col", v[3], set, CATEGORIAL, false, request.col_var) ||
       !variable_option("--weight", v[4], set, QUANTITATIVE | COUNT, true, request.weight_var))
     return 1;
+  CompiledCondition condition;
+  std::vector<unsigned char> mask;
+  const std::string& condition_text = v.back();
+  if (!condition_text.empty()) {
+    if (!condition_option(condition_text, flags.ids_as_numbers, ExprUse::Crosstab, set, condition, mask, progress)) return 1;
+    request.selected = &mask;
+    request.condition_text = condition.text;
+    request.condition_display = condition.display;
+  }
   set_message("");
   CrosstabResult result;
   if (run_crosstab(request, result, progress) != STATUS_OK) return diagnostics_failure();

@@ -46,8 +46,10 @@ const Verb VERBS[] = {
      "ca --param FILE --data FILE --out DIR --active LIST [--supp LIST] [--weight N] [--label N]\n"
      "      [--name NAME] [--groups SIZES] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE] [--replace] [--progress]"},
     {"crosstab", run_crosstab,
-     "crosstab --param FILE --data FILE --row N --col N [--weight N] [--report FILE] [--replace] [--progress]"},
-    {"correl", run_correl, "correl --param FILE --data FILE --vars LIST [--weight N] [--report FILE] [--replace] [--progress]"},
+     "crosstab --param FILE --data FILE --row N --col N [--weight N] [--condition TEXT] [--ids-as-numbers]\n"
+     "      [--report FILE] [--replace] [--progress]"},
+    {"correl", run_correl, "correl --param FILE --data FILE --vars LIST [--weight N] [--condition TEXT] [--ids-as-numbers]\n"
+     "      [--report FILE] [--replace] [--progress]"},
 };
 
 int usage() {

@@ -1,5 +1,6 @@
 #include "table_verbs.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -84,6 +85,40 @@ bool variable_list_option(const char* option, const std::string& text, const Dat
       indices.push_back(v);
     }
     start = comma + 1;
+  }
+  return true;
+}
+
+TableFlags take_flags(std::vector<std::string>& arguments) {
+  TableFlags flags;
+  std::vector<std::string> rest;
+  for (const std::string& a : arguments) {
+    if (a == "--replace") flags.replace = true;
+    else if (a == "--ids-as-numbers") flags.ids_as_numbers = true;
+    else rest.push_back(a);
+  }
+  arguments = std::move(rest);
+  return flags;
+}
+
+bool condition_option(const std::string& text, bool ids_as_numbers, ExprUse use, const DataSet& set,
+                      CompiledCondition& condition, std::vector<unsigned char>& mask, Progress* progress) {
+  set_message("");
+  ConditionOptions options;
+  options.use = use;
+  options.ids_as_numbers = ids_as_numbers;
+  const ExprOutcome outcome = compile_condition(text, {&set}, options, condition);
+  if (!outcome.ok()) {
+    diagnostics_failure();
+    if (outcome.offset >= 0 && static_cast<size_t>(outcome.offset) <= text.size()) {
+      const std::string part = text.substr(static_cast<size_t>(outcome.offset), static_cast<size_t>(std::max(outcome.length, 0)));
+      std::fprintf(stderr, "kolmbatch: in the condition at character %d: %s\n", outcome.offset + 1, part.c_str());
+    }
+    return false;
+  }
+  if (evaluate_condition_mask(condition, {&set}, mask, progress) != STATUS_OK) {
+    diagnostics_failure();
+    return false;
   }
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include "core/progress.h"
 #include "datasets/data_set.h"
+#include "utilities/condition.h"
 
 namespace kolm::batch {
 
@@ -33,6 +34,19 @@ bool variable_option(const char* option, const std::string& text, const DataSet&
 // "1-4,7" into 0-based indices of variables with a kind in kind_mask.
 bool variable_list_option(const char* option, const std::string& text, const DataSet& set, int kind_mask,
                           std::vector<int>& indices);
+
+// The options every table verb takes besides its own "--key value" pairs: the flags --replace
+// and --ids-as-numbers are taken out of arguments.
+struct TableFlags {
+  bool replace = false;
+  bool ids_as_numbers = false;
+};
+TableFlags take_flags(std::vector<std::string>& arguments);
+
+// The cases of set that satisfy --condition: compiles text (data set A is set) and fills mask.
+// False with the message and the offending part of the text on standard error.
+bool condition_option(const std::string& text, bool ids_as_numbers, ExprUse use, const DataSet& set,
+                      CompiledCondition& condition, std::vector<unsigned char>& mask, Progress* progress);
 
 // Prints the text of the run's diagnostics on standard error; returns 1.
 int diagnostics_failure();
