@@ -1,0 +1,24 @@
+// Commands 18 and 37 of the main window: cross-tabulations and correlations, each through its
+// dialog, which makes the tables and matrices while it is open.
+
+#include "analyses/ui/table_dialogs.h"
+#include "core/shell_state.h"
+#include "shell/menu_state.h"
+#include "shell/ui/main_window.h"
+
+namespace kolm {
+
+void install_crosstab_commands(MainWindow& window) {
+  window.register_command(CMD_CROSSTAB, [] {
+    if (!require_data_set()) return;
+    shell().command_state = command_state_for(CMD_CROSSTAB);
+    run_cross_dlg_box();
+  });
+  window.register_command(CMD_CORREL, [] {
+    if (!require_data_set()) return;
+    shell().command_state = command_state_for(CMD_CORREL);
+    run_correl_dlg_box();
+  });
+}
+
+}  // namespace kolm
