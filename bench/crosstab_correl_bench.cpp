@@ -16,8 +16,10 @@
 #include "analyses/crosstab.h"
 #include "core/diagnostics.h"
 #include "core/shell_state.h"
+#include "core/string_table.h"
 #include "datasets/data_reader.h"
 #include "datasets/param_file.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/ui_port.h"
 
@@ -48,7 +50,7 @@ void write_description(const std::string& path) {
     std::fprintf(out, "VARIABLE \"Group %d\" G%d CATEGORIAL %d\n", g + 1, g + 1, N_CATEGORIES);
     for (int k = 0; k < N_CATEGORIES; ++k) std::fprintf(out, "VAL %d \"Level %d\"\n", k + 1, k + 1);
   }
-  std::fputs("VARIABLE \"Weight\" W QUANTITATIVE\nDECIMALS 3\n", out);
+  std::fputs("VARIABLE \"Weight\" W QUANTITATIVE\n", out);
   std::fclose(out);
 }
 
@@ -86,6 +88,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kolm-table-bench";
   std::filesystem::create_directories(folder);
   kolm::shell().scratch_dir = folder.string() + "/";
+  // The message table of the build's program folder, for readable failures and report texts.
+  kolm::shell().program_dir = kolm::executable_dir() + "../bin/";
+  if (kolm::load_string_table() != kolm::STATUS_OK) std::fputs("no message table: reports without texts\n", stderr);
   const std::string param = (folder / "bench.txt").string();
   const std::string data = (folder / "bench.csv").string();
   write_description(param);
@@ -96,9 +101,16 @@ int main(int argc, char** argv) {
   set.name = "bench";
   set.param_path = param;
   set.data_path = data;
-  if (kolm::read_parameter_file(set) != kolm::STATUS_OK) return 1;
+  if (kolm::read_parameter_file(set) != kolm::STATUS_OK) {
+    std::fprintf(stderr, "description refused: %s\n", kolm::diagnostics().text().c_str());
+    return 1;
+  }
   auto start = std::chrono::steady_clock::now();
-  if (kolm::read_data_file(set) != 0) return 1;
+  const int errors = kolm::read_data_file(set);
+  if (errors != 0) {
+    std::fprintf(stderr, "data not read (%d): %s\n", errors, kolm::diagnostics().text().c_str());
+    return 1;
+  }
   const double load = seconds_since(start);
 
   kolm::CrosstabRequest cross;

@@ -91,7 +91,8 @@ void run_cross_list_box();
 void run_correl_dlg_box();
 
 class MainWindow;
-// Registers commands 18 (cross-tabulations) and 37 (correlations) with the main window.
+// Registers commands 18 (cross-tabulations), 37 (correlations) and 47 (variable settings) with the
+// main window.
 void install_crosstab_commands(MainWindow& window);
 
 }  // namespace kolm

@@ -1,10 +1,11 @@
-// Commands 18 and 37 of the main window: cross-tabulations and correlations, each through its
-// dialog, which makes the tables and matrices while it is open.
+// Commands 18, 37 and 47 of the main window: cross-tabulations, correlations and variable
+// settings, each through its dialog, which does its work while it is open.
 
 #include "analyses/ui/table_dialogs.h"
 #include "core/shell_state.h"
 #include "shell/menu_state.h"
 #include "shell/ui/main_window.h"
+#include "utilities/ui/set_var_dlg_box.h"
 
 namespace kolm {
 
@@ -18,6 +19,11 @@ void install_crosstab_commands(MainWindow& window) {
     if (!require_data_set()) return;
     shell().command_state = command_state_for(CMD_CORREL);
     run_correl_dlg_box();
+  });
+  window.register_command(CMD_DISTRIB, [] {
+    if (!require_data_set()) return;
+    shell().command_state = command_state_for(CMD_DISTRIB);
+    run_set_var_dlg_box();
   });
 }
 

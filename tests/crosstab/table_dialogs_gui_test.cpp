@@ -23,6 +23,7 @@
 #include "support/batch_run.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
+#include "utilities/ui/set_var_dlg_box.h"
 
 namespace kolm {
 namespace {
@@ -150,8 +151,17 @@ TEST(TableDialogResources, EveryIdTheProceduresUseExistsWithItsKind) {
       {r::CONDITION_CASES, K::Radio}, {r::ALL_VARS, K::List}, {r::ALL_VARS_STAT, K::Button},
       {r::IDS_AS_NUMBERS, K::Check}, {r::CONDITION, K::Edit}, {r::COMPUTE, K::DefaultButton}, {r::LEAVE, K::Button},
       {r::HELP_BUTTON, K::Button}};
-  for (const auto& [resource, expected] :
-       {std::pair{"CrossDlgBox", cross}, std::pair{"CrossListBox", list}, std::pair{"CorrelDlgBox", correl}}) {
+  namespace v = set_var_dlg_box;
+  const std::vector<std::pair<int, K>> setvar = {
+      {v::DATA_SETS, K::List}, {v::DATA_BUTTON, K::Button}, {v::DOC_BUTTON, K::Button}, {v::VARIABLES, K::MultiList},
+      {v::REPORT_CHOSEN, K::Button}, {v::REPORT_ALL, K::Button}, {v::CLASSES, K::Edit}, {v::TYPE_LIST, K::List},
+      {v::THRESHOLDS, K::Edit}, {v::WEIGHT, K::Combo}, {v::APPLY, K::Button}, {v::KIND, K::Label},
+      {v::CLOSE, K::DefaultButton}, {v::HELP_BUTTON, K::Button}, {v::CLASSES_CHANGED, K::Label},
+      {v::ALL_CASES, K::Radio}, {v::CONDITION_CASES, K::Radio}, {v::REFS, K::List}, {v::REF_STAT, K::Button},
+      {v::CONDITION, K::EditBox}, {v::OWN_BOUNDS, K::Radio}, {v::SELECTED_BOUNDS, K::Radio},
+      {v::IDS_AS_NUMBERS, K::Check}};
+  for (const auto& [resource, expected] : {std::pair{"CrossDlgBox", cross}, std::pair{"CrossListBox", list},
+                                           std::pair{"CorrelDlgBox", correl}, std::pair{"SetVarDlgBox", setvar}}) {
     const std::vector<ControlInfo> controls = dialog_resource_controls(resource);
     ASSERT_FALSE(controls.empty()) << resource << ": " << dialog_error();
     for (const auto& [id, kind] : expected) {
@@ -277,6 +287,36 @@ TEST_P(TableDialogTest, CorrelationsFromTheMenuMatchTheirBatchReplay) {
   if (batch_speaks_the_language()) {
     EXPECT_EQ(replay_logged(out.file("batch.txt")), menu_report);
   }
+}
+
+TEST_P(TableDialogTest, VariableSettingsApplyClassesAndReportUnderACondition) {
+  load_survey();
+  using namespace set_var_dlg_box;
+  const DataSet& set = *current_data_set();
+  std::string report;
+  push_dialog_script([&](Dialog& d) {
+    // Line 2 + 3 is INCOME (variable 4), after the two heading lines and RESP, REGION, AGE.
+    choose_item(d, VARIABLES, HEADING_LINES + 3);
+    EXPECT_EQ(d.text(KIND), "QUANTITATIVE");
+    EXPECT_EQ(d.item_count(TYPE_LIST), 3);
+    choose_item(d, TYPE_LIST, 1);  // equal width
+    type_text(d, CLASSES, "3");
+    click(d, REPORT_CHOSEN);  // refused once: the change is not applied
+    click(d, APPLY);
+    EXPECT_EQ(set.vars[3].n_classes, 3);
+    EXPECT_EQ(set.vars[3].threshold_type, THRESHOLD_WIDTH);
+    click(d, CONDITION_CASES);
+    type_text(d, CONDITION, "A2 = N");
+    click(d, REPORT_CHOSEN);
+    report = slurp(shell().scratch_dir + set.cache_name + ".stat");
+    click(d, CLOSE);
+  });
+  window->command(CMD_DISTRIB);
+  EXPECT_EQ(shell().command_state, 22);
+  ASSERT_FALSE(ui->boxes.empty());
+  EXPECT_NE(ui->boxes[0].text.find(message(510)), std::string::npos);
+  EXPECT_NE(report.find("A2 = N"), std::string::npos);
+  EXPECT_FALSE(data_sets().condition_active);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TableDialogTest, ::testing::Values(LANGUAGE_ENGLISH, LANGUAGE_ITALIAN),
