@@ -143,8 +143,13 @@ int main(int argc, char** argv) {
               crosstab / load);
   std::printf("correlations of 20 variables, pairwise (missing values), report included: %.2f s (%.2f of the load)\n",
               correlations, correlations / load);
+  std::printf("r(Q1, Q2) = %.10f on %d cases; G1 = 1, G2 = 1: %lld cases\n", matrix.pair(0, 1).correlation,
+              matrix.pair(0, 1).n, static_cast<long long>(table.table.counts[table.table.at(0, 0)]));
   std::fflush(stdout);
-  const std::string script = std::filesystem::path(__FILE__).parent_path() / "crosstab_correl_pandas.py";
+  // The compiler names this source relative to the build folder, the parent of the program's.
+  std::filesystem::path source(__FILE__);
+  if (source.is_relative()) source = std::filesystem::path(kolm::executable_dir()) / ".." / source;
+  const std::string script = source.parent_path() / "crosstab_correl_pandas.py";
   kolm::run_process({"/usr/bin/python3", script, data}, true);
   kolm::free_data_set(kolm::data_sets().current_data_set);
   return 0;

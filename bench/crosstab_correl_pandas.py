@@ -23,3 +23,4 @@ print(f"pandas crosstab (counts and weighted sums, margins): {time.perf_counter(
 start = time.perf_counter()
 matrix = frame[names[:20]].corr()
 print(f"pandas pairwise corr of 20 variables: {time.perf_counter() - start:.2f} s")
+print(f"pandas: r(Q1, Q2) = {matrix.iloc[0, 1]:.10f}; G1 = 1, G2 = 1: {counts.iloc[0, 0]} cases")
