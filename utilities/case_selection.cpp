@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "analyses/batch_command.h"
 #include "core/diagnostics.h"
 #include "core/file_names.h"
 #include "core/shell_state.h"
@@ -182,6 +183,23 @@ std::string selection_header_text(const DataSet& source, std::int32_t n, const s
     text = format_text("# %s < %s >", message(470), source.name.c_str());
   }
   return text + format_message(message(300), n) + format_text("\n# ' %s '\n\n", condition.c_str());
+}
+
+std::string selection_batch_command(const SelectionRequest& request) {
+  const DataSet* source = data_set_at(request.source);
+  if (source == nullptr || request.named.empty() || request.named[0] != request.source) return "";
+  const auto files = [](const DataSet* set) { return set != nullptr && !set->param_path.empty() && !set->data_path.empty(); };
+  if (!files(source)) return "";
+  std::string command = "kolmbatch select --param " + shell_word(source->param_path) + " --data " +
+                        shell_word(source->data_path);
+  for (size_t k = 1; k < request.named.size(); ++k) {
+    const DataSet* set = data_set_at(request.named[k]);
+    if (!files(set)) return "";
+    command += " --with " + shell_word(set->param_path + "," + set->data_path);
+  }
+  command += " --condition " + shell_word(request.condition);
+  if (request.ids_as_numbers) command += " --ids-as-numbers";
+  return command + " --name " + shell_word(request.name);
 }
 
 SelectionResult select_cases(const SelectionRequest& request) {

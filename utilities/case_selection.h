@@ -35,6 +35,10 @@ struct SelectionResult {
 // and no data set was added.
 SelectionResult select_cases(const SelectionRequest& request);
 
+// "kolmbatch select ..." replaying the request, or "" when it cannot: a data set it names was not
+// loaded from files, or the source is not the first data set the condition names.
+std::string selection_batch_command(const SelectionRequest& request);
+
 // The comment block of a data set made by a selection of n cases from source with condition.
 std::string selection_header_text(const DataSet& source, std::int32_t n, const std::string& condition);
 
