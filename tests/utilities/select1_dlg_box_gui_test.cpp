@@ -12,6 +12,10 @@
 #include "datasets/param_file.h"
 #include "platform/dialog.h"
 #include "platform/qt/dialog_host.h"
+#include "shell/menu_state.h"
+#include "shell/output.h"
+#include "shell/ui/main_window.h"
+#include "support/batch_run.h"
 #include "utilities/ui/select1_dlg_box.h"
 
 namespace kolm {
@@ -139,6 +143,57 @@ TEST_F(Select1DlgBoxTest, AFaultyConditionIsSelectedInTheEdit) {
   EXPECT_EQ(start, 17);  // 'é', three characters (four bytes)
   EXPECT_EQ(end, 20);
   EXPECT_EQ(find_data_set("bad"), -1);
+}
+
+// From the menu, in both languages: the new data set, its lines in the log, and the logged kolmbatch
+// command, which makes the same data set again.
+TEST_F(Select1DlgBoxTest, TheMenuCommandLogsACommandThatReplaysTheSelection) {
+  load("people", 9);
+  for (int language : {LANGUAGE_ENGLISH, LANGUAGE_ITALIAN}) {
+    shell().settings.language = language;
+    ASSERT_EQ(load_string_table(), STATUS_OK);
+    reset_output();
+    ASSERT_TRUE(open_log(false));
+    auto window = std::make_unique<MainWindow>();
+    const std::string name = language == LANGUAGE_ENGLISH ? "older" : "anziani";
+    std::string title;
+    push_dialog_script([&](Dialog& d) {
+      title = d.text(SOURCE_LABEL);
+      choose_item(d, SOURCE, 0);
+      choose_item(d, NAMED, 0);
+      choose_item(d, LETTERS, 0);
+      type_text(d, CONDITION, "a2 > " + std::string(message(83)) + " a2");  // above the mean age, 48
+      type_text(d, NAME, name);
+      click(d, OK_BUTTON);
+    });
+    window->command(CMD_SELECT);
+    EXPECT_EQ(title, message(240));
+    const int slot = find_data_set(name);
+    ASSERT_GE(slot, 0) << diagnostics().text();
+    EXPECT_EQ(data_set_at(slot)->n_units, 4);  // 55, 62, 69, 76
+    const std::string log = test::slurp(log_path());
+    EXPECT_NE(log.find(std::string(message(384)) + format_message(message(390), 4, name.c_str())), std::string::npos)
+        << log;
+    const size_t at = log.find("kolmbatch select ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string line = log.substr(at + 10, log.find('\n', at) - at - 10);
+    std::vector<std::string> words;  // the paths and the name hold no blank; the condition is quoted
+    for (size_t i = 0; i < line.size();) {
+      if (line[i] == ' ') { ++i; continue; }
+      const bool quoted = line[i] == '\'';
+      const size_t end = quoted ? line.find('\'', i + 1) : line.find(' ', i);
+      words.push_back(line.substr(quoted ? i + 1 : i, (end == std::string::npos ? line.size() : end) - (quoted ? i + 1 : i)));
+      i = end == std::string::npos ? line.size() : end + 1;
+    }
+    const test::BatchRun replay = test::run_kolmbatch(words, files.dir(), scratch.dir());
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_NE(replay.out.find("\tAGE\tCOUNT\t4\t0\t0\t55\t76\t"), std::string::npos) << replay.out;
+    window.reset();
+    free_data_set(slot);
+    --data_sets().n_open_data_sets;
+    shell().settings.language = LANGUAGE_ENGLISH;
+  }
+  reset_output();
 }
 
 }  // namespace
