@@ -29,6 +29,8 @@ namespace {
 
 const fs::path GOLDEN = fs::path(KOLM_SOURCE_DIR) / "tests" / "golden";
 const std::string OUT_TOKEN = "{out}";
+// Files that name their inputs (the header of a selected data set) hold the sample-data folder.
+const std::string EXAMPLES_DIR = (fs::path(KOLM_SOURCE_DIR) / "examples").string();
 constexpr double TOLERANCE = 1e-9;
 
 std::vector<std::string> case_names() {
@@ -91,11 +93,6 @@ std::string pcs_with_token(const std::string& pcs, const std::string& out_dir) {
   return head + rest;
 }
 
-// Reports that name their data file (cross-tabulations) hold the sample folder as {examples}.
-void with_examples_token(std::string& text) {
-  replace_all(text, (fs::path(KOLM_SOURCE_DIR) / "examples").string(), "{examples}");
-}
-
 class Golden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, ReplaysItsCommand) {
@@ -122,7 +119,7 @@ TEST_P(Golden, ReplaysItsCommand) {
         content = pcs_with_token(content, out_dir);
       else if (!is_binary(entry.path().filename())) {
         replace_all(content = without_times(content), out_dir, OUT_TOKEN);
-        with_examples_token(content);
+        replace_all(content, EXAMPLES_DIR, "{examples}");
       }
       write_file(expected / entry.path().filename(), content);
     }
@@ -150,7 +147,7 @@ TEST_P(Golden, ReplaysItsCommand) {
     } else {
       std::string content = without_times(kolm::test::slurp(produced.string()));
       replace_all(content, out_dir, OUT_TOKEN);
-      with_examples_token(content);
+      replace_all(content, EXAMPLES_DIR, "{examples}");
       EXPECT_EQ(content, kolm::test::slurp(entry.path().string())) << name << " differs";
     }
   }
