@@ -16,6 +16,8 @@
 
 #include "analyses/ui/afatt_dlg_box.h"
 #include "analyses/ui/clustering_dialogs.h"
+#include "analyses/ui/table_dialogs.h"
+#include "utilities/ui/select1_dlg_box.h"
 #include "datasets/data_set.h"
 #include "datasets/ui/excel_box.h"
 #include "platform/qt/menu_resource.h"
@@ -220,6 +222,8 @@ void MainWindow::install_commands() {
   install_project_commands(*this);
   install_conversion_commands(*this);
   install_clustering_commands(*this);
+  install_crosstab_commands(*this);
+  install_selection_commands(*this);
 }
 
 }  // namespace kolm

@@ -30,6 +30,8 @@ namespace {
 
 const fs::path GOLDEN = fs::path(KOLM_SOURCE_DIR) / "tests" / "golden";
 const std::string OUT_TOKEN = "{out}";
+// Files that name their inputs (the header of a selected data set) hold the sample-data folder.
+const std::string EXAMPLES_DIR = (fs::path(KOLM_SOURCE_DIR) / "examples").string();
 constexpr double TOLERANCE = 1e-9;
 
 std::vector<std::string> case_names() {
@@ -49,7 +51,7 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 // Paths into the sample-data folder (a saved project lists them) are stored as {examples}.
 void with_tokens(std::string& text, const std::string& out_dir) {
   replace_all(text, out_dir, OUT_TOKEN);
-  replace_all(text, (fs::path(KOLM_SOURCE_DIR) / "examples").string(), "{examples}");
+  replace_all(text, EXAMPLES_DIR, "{examples}");
 }
 
 std::vector<std::string> read_command(const fs::path& case_dir, const std::string& out_dir,
@@ -58,7 +60,7 @@ std::vector<std::string> read_command(const fs::path& case_dir, const std::strin
   std::vector<std::string> arguments;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
-    replace_all(line, "{examples}", (fs::path(KOLM_SOURCE_DIR) / "examples").string());
+    replace_all(line, "{examples}", EXAMPLES_DIR);
     replace_all(line, "{case}", case_dir.string());
     replace_all(line, OUT_TOKEN, out_dir);
     arguments.push_back(line);

@@ -38,7 +38,12 @@ struct Verb {
 };
 
 const Verb VERBS[] = {
-    {"stats", run_stats, "stats --param FILE --data FILE [--name NAME] [--report FILE] [--replace] [--progress]"},
+    {"stats", run_stats,
+     "stats --param FILE --data FILE [--name NAME] [--report FILE] [--condition TEXT [--ids-as-numbers]]\n"
+     "      [--replace] [--progress]"},
+    {"select", run_select,
+     "select --param FILE --data FILE [--with PARAM,DATA]... --condition TEXT [--ids-as-numbers] --name NAME\n"
+     "      [--save-param FILE --save-data FILE] [--replace] [--progress]"},
     {"pca", run_pca,
      "pca --param FILE --data FILE --out DIR --active LIST [--supp LIST] [--weight N] [--label N]\n"
      "      [--name NAME] [--covariance] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE] [--replace] [--progress]"},
@@ -54,6 +59,11 @@ const Verb VERBS[] = {
     {"convert", run_convert, "convert --in FILE --out FILE [--headings] [--replace] [--progress]"},
     {"cluster", run_cluster,
      "cluster --pcs FILE --runs P --kept Q --classes K [--random-start 0|1] --choose N[,N...] [--progress]"},
+    {"crosstab", run_crosstab,
+     "crosstab --param FILE --data FILE --row N --col N [--weight N] [--condition TEXT] [--ids-as-numbers]\n"
+     "      [--report FILE] [--replace] [--progress]"},
+    {"correl", run_correl, "correl --param FILE --data FILE --vars LIST [--weight N] [--condition TEXT] [--ids-as-numbers]\n"
+     "      [--report FILE] [--replace] [--progress]"},
 };
 
 int usage() {

@@ -2,6 +2,7 @@
 // The verbs of the batch front. Each takes the arguments after its name and returns the exit
 // status: 0 on success, 1 on failure (the reason printed on standard error).
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ void show_data_errors(const DataSet& data_set);
 int buffer_failure();
 int run_convert(const Arguments& arguments, Progress* progress);
 int run_cluster(const Arguments& arguments, Progress* progress);
+int run_crosstab(const Arguments& arguments, Progress* progress);
+int run_correl(const Arguments& arguments, Progress* progress);
+int run_select(const Arguments& arguments, Progress* progress);
+
+// Copies the error listing of the last data reading to `to` (the scratch folder goes at the end).
+void copy_error_listing(std::FILE* to);
 
 // "--key value" pairs; false (with the reason on standard error) on an unknown key or a key
 // without its value.

@@ -1,0 +1,83 @@
+#include "analyses/ui/table_dialog_parts.h"
+
+#include "core/diagnostics.h"
+#include "core/errors.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
+#include "datasets/documentation.h"
+#include "shell/text_editor.h"
+
+namespace kolm::table_dialog {
+namespace {
+
+void enable_condition(Dialog& dialog, const CasesControls& c, bool on) {
+  for (int id : {c.all_vars, c.all_vars_stat, c.ids_as_numbers, c.condition}) dialog.enable(id, on);
+}
+
+}  // namespace
+
+void reset_cases(Dialog& dialog, const CasesControls& c) {
+  dialog.set_checked(c.all_cases, true);
+  dialog.set_checked(c.condition_cases, false);
+  dialog.set_checked(c.ids_as_numbers, false);
+  enable_condition(dialog, c, false);
+}
+
+void open_condition(Dialog& dialog, const CasesControls& c) {
+  enable_condition(dialog, c, true);
+  dialog.set_text(c.condition, "");
+  dialog.set_focus(c.condition);
+}
+
+bool selected_cases(Dialog& dialog, const CasesControls& c, ExprUse use, const DataSet& set,
+                    CompiledCondition& condition, std::vector<unsigned char>& mask) {
+  mask.clear();
+  if (!dialog.checked(c.condition_cases)) return true;
+  const std::string text = dialog.text(c.condition);
+  if (text.find_first_not_of(" \t") == std::string::npos) {
+    set_message(message(261));
+    report_error(STATUS_FAIL);
+    dialog.set_focus(c.condition);
+    return false;
+  }
+  set_message("");
+  ConditionOptions options;
+  options.use = use;
+  options.ids_as_numbers = dialog.checked(c.ids_as_numbers);
+  const ExprOutcome outcome = compile_condition(text, {&set}, options, condition);
+  if (!outcome.ok()) {
+    report_error(STATUS_FAIL);
+    dialog.set_focus(c.condition);
+    if (outcome.offset >= 0) dialog.set_selected_range(c.condition, outcome.offset, outcome.offset + outcome.length);
+    return false;
+  }
+  if (evaluate_condition_mask(condition, {&set}, mask) != STATUS_OK) {
+    report_error(STATUS_FAIL);
+    return false;
+  }
+  return true;
+}
+
+void show_distributions(DataSet& set, const std::vector<int>& variables, int command_state) {
+  if (variables.empty()) return;
+  for (Variable& v : set.vars) v.needs_classes = false;
+  for (int v : variables) set.vars[static_cast<size_t>(v)].needs_classes = true;
+  DataSetsState& state = data_sets();
+  const bool was_active = state.condition_active;
+  const int was_state = shell().command_state;
+  state.condition_active = false;
+  shell().command_state = command_state;
+  const std::string cache = shell().scratch_dir + set.cache_name;
+  const std::string report = cache + ".stat";
+  const bool written = distribution_report(set, cache, report) == 1;
+  state.condition_active = was_active;
+  shell().command_state = was_state;
+  if (written) open_text_file(report, 1, EDITOR_NO_WAIT, 0);
+}
+
+int selected_variable(const Dialog& dialog, int list, const std::vector<int>& index) {
+  const int line = dialog.selection(list);
+  return line >= 0 && line < static_cast<int>(index.size()) ? index[static_cast<size_t>(line)] : -1;
+}
+
+}  // namespace kolm::table_dialog

@@ -1,0 +1,37 @@
+#pragma once
+// What the cross-tabulation and correlation dialogs share: the cases group (all cases or a
+// condition), the compilation of the condition with the offending text selected, and the "Stat"
+// buttons beside variable lists.
+
+#include <string>
+#include <vector>
+
+#include "datasets/data_set.h"
+#include "platform/dialog.h"
+#include "utilities/condition.h"
+
+namespace kolm::table_dialog {
+
+struct CasesControls {
+  int all_cases, condition_cases, all_vars, all_vars_stat, ids_as_numbers, condition;
+};
+
+// All cases checked, the condition controls off (a data set was chosen).
+void reset_cases(Dialog& dialog, const CasesControls& c);
+// The condition radio button: the condition controls on, the text emptied and focused.
+void open_condition(Dialog& dialog, const CasesControls& c);
+
+// The selected cases when the condition button is checked. False when the run must stop (the
+// message was shown; a faulty condition has its offending part selected in the edit field);
+// otherwise mask is empty for all cases or holds one byte per unit.
+bool selected_cases(Dialog& dialog, const CasesControls& c, ExprUse use, const DataSet& set,
+                    CompiledCondition& condition, std::vector<unsigned char>& mask);
+
+// The distribution report of the given variables (indices in vars) with the condition switched off,
+// opened in the editor.
+void show_distributions(DataSet& set, const std::vector<int>& variables, int command_state);
+
+// The listed variable index of the selected line of a list, or -1.
+int selected_variable(const Dialog& dialog, int list, const std::vector<int>& index);
+
+}  // namespace kolm::table_dialog
