@@ -1,9 +1,9 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/status_progress.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -157,7 +157,16 @@ void MainWindow::send_command(int id, int notify) {
 
 QString MainWindow::status_text() const { return status_->text(); }
 
-void MainWindow::show_select_text(int value) { status_->setText(QString::fromUtf8(message(value))); }
+void MainWindow::show_select_text(int value) {
+  status_message_ = value;
+  status_->setText(QString::fromUtf8(message(value)));
+}
+
+void MainWindow::show_texts() {
+  setWindowTitle(QString::fromUtf8(message(30)));
+  // The hint on show is read again, so that it follows a change of language.
+  if (status_message_ >= 0) status_->setText(QString::fromUtf8(message(status_message_)));
+}
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
@@ -167,6 +176,12 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
   finish_engine();
   event->accept();
+  // The help window and other windows of ours have no owner and would keep the event loop, and so
+  // the process, alive after the main window has gone.
+  for (QWidget* other : QApplication::topLevelWidgets()) {
+    if (other != this && other->isVisible()) other->close();
+  }
+  QCoreApplication::quit();
 }
 
 // Context help exists only with the classic help kind; with HTML pages F1 and the right button
@@ -212,7 +227,7 @@ void MainWindow::install_commands() {
   register_command(CMD_VENTRIK, command_display_planes);
   register_command(CMD_HELP, command_help);
   register_command(CMD_ABOUT, about_box);
-  register_command(CMD_SET_TITLE, [this] { setWindowTitle(QString::fromUtf8(message(30))); });
+  register_command(CMD_SET_TITLE, [this] { show_texts(); });
   install_factorial_commands(*this);
 }
 

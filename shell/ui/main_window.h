@@ -52,9 +52,12 @@ class MainWindow : public QMainWindow {
  private:
   void install_commands();
   void show_select_text(int value);
+  // The title and the status-bar hint in the language of the message table.
+  void show_texts();
 
   PaneWidget* pane_ = nullptr;
   QLabel* status_ = nullptr;
+  int status_message_ = -1;  // the message the status bar shows, -1 while it shows "Ready"
   std::unique_ptr<ResourceMenu> menu_;
   std::map<int, std::function<void()>> commands_;
   std::shared_ptr<Dialog> progress_dialog_;

@@ -6,11 +6,13 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 #include <filesystem>
 #include <atomic>
 #include <map>
 #include <thread>
 
+#include "platform/qt/help_window.h"
 #include "platform/qt/menu_resource.h"
 #include "shell/configuration.h"
 #include "shell/menu_state.h"
@@ -165,6 +167,23 @@ TEST_F(MainWindowTest, SettingsSwitchLanguageAtOnceAndBack) {
   EXPECT_NE(program.read("KOLMEN.INI").find("HELPTYPE               HTMLHELP\n"), std::string::npos);
   EXPECT_EQ(text_of(CMD_LOAD_DATA_SET), load_text);
   EXPECT_EQ(pane_pen_y(), pen);
+}
+
+TEST_F(MainWindowTest, StatusBarHintFollowsTheLanguage) {
+  auto switch_to = [this](int language) {
+    push_dialog_script([language](Dialog& d) {
+      choose_item(d, config_box::LANGUAGE_LIST, language);
+      click(d, config_box::OK_BUTTON);
+    });
+    window->command(CMD_SETTINGS);
+  };
+  window->menu().action(CMD_VIEW_LOG)->hover();
+  const QString english = window->status_text();
+  switch_to(LANGUAGE_ITALIAN);
+  EXPECT_EQ(window->status_text().toStdString(), message(CMD_VIEW_LOG));
+  EXPECT_NE(window->status_text(), english);
+  switch_to(LANGUAGE_ENGLISH);
+  EXPECT_EQ(window->status_text(), english);
 }
 
 TEST_F(MainWindowTest, UnwritableSettingsFileLeavesTheSettingsInForce) {
@@ -423,6 +442,27 @@ TEST_F(MainWindowTest, StatusBarShowsTheProgressOfALongPass) {
   EXPECT_EQ(window->status_text(), "8192");
   end_status_progress();
   EXPECT_EQ(window->status_text(), "Ready");
+}
+
+}  // namespace
+}  // namespace kolm::test
+
+namespace kolm::test {
+namespace {
+
+// Exit ends the event loop, and so the program, also while a window without owner (the help
+// window) is open.
+TEST_F(MainWindowTest, ExitEndsTheProgramWhileTheHelpWindowIsOpen) {
+  HelpWindow help;
+  help.show();
+  QTimer::singleShot(0, window.get(), [this] { window->command(CMD_EXIT); });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  guard.start(3000);
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_TRUE(shell().cleanup_done);
+  EXPECT_FALSE(help.isVisible());
 }
 
 }  // namespace
