@@ -144,7 +144,13 @@ void MainWindow::command(int id, int notify) {
     return;
   }
   auto handler = commands_.find(id);
-  if (handler != commands_.end()) handler->second();
+  if (handler != commands_.end()) {
+    handler->second();
+  } else if (menu_->action(id) != nullptr) {
+    // A menu command whose feature has not registered its handler yet says so instead of doing
+    // nothing; it goes quiet by itself once the feature registers.
+    ui().message_box(message(896), message(30), BOX_OK | BOX_ICON_INFO);
+  }
 }
 
 void MainWindow::send_command(int id, int notify) {
@@ -200,23 +206,6 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void MainWindow::install_commands() {
-  // Commands of features still to come keep their place in the menu and set what the shared
-  // dialogs read; each feature registers its handler over these.
-  auto prepare = [this](int id, bool needs_data_set) {
-    register_command(id, [id, needs_data_set] {
-      if (needs_data_set && !require_data_set()) return;
-      if (int state = command_state_for(id)) shell().command_state = state;
-    });
-  };
-  for (int id : {CMD_ACOMP, CMD_ACORR, CMD_CROSSTAB, CMD_CORREL, CMD_DISTRIB, CMD_MERGE, CMD_SELECT}) {
-    prepare(id, true);
-  }
-  for (int id : {CMD_NONGER, CMD_MISSVAL, CMD_EXCEL_TEXT}) prepare(id, false);
-  for (int id : {CMD_SAVE_DATA_SET, CMD_CLOSE_DATA_SET}) {
-    register_command(id, [id] {
-      if (data_sets().n_open_data_sets > 0) shell().command_state = command_state_for(id);
-    });
-  }
   register_command(CMD_LOAD_DATA_SET, command_load_data_set);
   register_command(CMD_WORKING_DIR, command_working_dir);
   register_command(CMD_EDIT_TEXT_FILE, command_edit_text_file);

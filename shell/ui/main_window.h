@@ -35,7 +35,8 @@ class MainWindow : public QMainWindow {
   void command(int id, int notify = 0);
   // The same from any thread: the call waits until the GUI thread has served it.
   void send_command(int id, int notify);
-  // Where later features plug in their commands; replaces any handler held for the id.
+  // Where later features plug in their commands; replaces any handler held for the id. A menu
+  // command without a handler tells the user that it is not available yet.
   void register_command(int id, std::function<void()> handler);
 
   QString status_text() const;

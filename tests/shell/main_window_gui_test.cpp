@@ -122,8 +122,25 @@ TEST_F(MainWindowTest, DataCommandsWithoutDataSetWarnAndKeepTheirState) {
   ASSERT_EQ(ui->boxes.size(), 1u);
   EXPECT_EQ(ui->boxes[0].text, message(188));
   EXPECT_EQ(shell().command_state, 99);
-  window->command(CMD_NONGER);  // needs none
-  EXPECT_EQ(shell().command_state, 5);
+}
+
+// A menu command no feature serves yet says so; once a handler is registered it runs instead.
+TEST_F(MainWindowTest, CommandsWithoutHandlerSayTheyAreNotAvailableYet) {
+  for (int id : {CMD_NONGER, CMD_SELECT, CMD_SAVE_ALL, CMD_LOAD_PROJECT, CMD_EXCEL_TEXT}) {
+    ui->boxes.clear();
+    window->command(id);
+    ASSERT_EQ(ui->boxes.size(), 1u) << id;
+    EXPECT_EQ(ui->boxes[0].text, message(896)) << id;
+  }
+  bool served = false;
+  window->register_command(CMD_SELECT, [&served] { served = true; });
+  ui->boxes.clear();
+  window->command(CMD_SELECT);
+  EXPECT_TRUE(served);
+  EXPECT_TRUE(ui->boxes.empty());
+  window->command(CMD_CLOSE_PROGRESS);  // internal ids are no menu commands
+  window->command(12345);
+  EXPECT_TRUE(ui->boxes.empty());
 }
 
 TEST_F(MainWindowTest, SettingsSwitchLanguageAtOnceAndBack) {
