@@ -45,6 +45,7 @@ bool TMain::print_on(QPrinter& printer) {
   job.records = &records_;
   job.polylines = &polylines_;
   job.names_shown = switches_.names_shown;
+  job.title_caption = qmsg(59);
   job.title = Titolo->text();
   if (CKDataPanStampa->isChecked()) job.date_text = qmsg(61) + print_date_;
   if (CKOraPanStampa->isChecked()) job.time_text = qmsg(62) + print_time_;

@@ -245,6 +245,22 @@ TEST(ViewerPrinting, PrintsToAPdfFileAndResetsThePanel) {
   EXPECT_FALSE(v->PanStampa->isVisibleTo(v.main.get()));
 }
 
+// The header's texts follow one another with room between them, however long each is.
+TEST(ViewerPrinting, HeaderTextsDoNotRunIntoEachOther) {
+  QImage page(2400, 600, QImage::Format_RGB32);
+  QPainter p(&page);
+  QFont font("Arial");
+  font.setPointSize(10);
+  p.setFont(font);
+  const std::vector<QString> texts = {"X: Fact. 1 : 45.20 %", "Min. inertia 250", "Y: Fact. 2 : 31.00 %"};
+  const std::vector<int> at = header_positions(p.fontMetrics(), 30, texts);
+  ASSERT_EQ(at.size(), texts.size());
+  EXPECT_EQ(at[0], 30);
+  for (size_t i = 0; i + 1 < texts.size(); ++i) {
+    EXPECT_LT(at[i] + p.fontMetrics().horizontalAdvance(texts[i]), at[i + 1]) << texts[i].toStdString();
+  }
+}
+
 TEST(ViewerSaving, WritesThePlotAreaAsBitmapOrPngAndReportsACancel) {
   ViewerWindow v({"ventrik"}, 300, 200);
   ASSERT_TRUE(v->FormCreate());
