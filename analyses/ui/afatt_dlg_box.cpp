@@ -248,6 +248,16 @@ bool selection_changed(Dialog& dialog, SetupState& state, int id) {
   }
 }
 
+// A double-clicked variable moves as the arrow button beside its list would move it.
+bool double_clicked(Dialog& dialog, SetupState& state, int id) {
+  switch (id) {
+    case AVAILABLE_LIST: move_lines(dialog, state, AVAILABLE_LIST, ACTIVE_LIST); return true;
+    case ACTIVE_LIST: move_lines(dialog, state, ACTIVE_LIST, AVAILABLE_LIST); return true;
+    case SUPP_LIST: move_lines(dialog, state, SUPP_LIST, AVAILABLE_LIST); return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 int run_afatt_dlg_box() {
@@ -261,6 +271,7 @@ int run_afatt_dlg_box() {
     if (event.kind != DialogEventKind::Command) return false;
     if (event.notify == Notify::Clicked) return clicked(dialog, state, event.id);
     if (event.notify == Notify::SelChange) return selection_changed(dialog, state, event.id);
+    if (event.notify == Notify::DoubleClick) return double_clicked(dialog, state, event.id);
     return false;
   });
   set_dialog_owner(nullptr);

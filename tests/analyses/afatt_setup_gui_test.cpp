@@ -146,6 +146,21 @@ TEST_F(AfattSetupTest, ChoosingAnotherDataSetStartsItsRolesAfresh) {
   EXPECT_EQ(run(4), 0);
 }
 
+// A double click moves a variable as the arrow beside its list would, and back again.
+TEST_F(AfattSetupTest, DoubleClickMovesAVariableLikeItsArrow) {
+  add_survey();
+  push_dialog_script([&](Dialog& d) {
+    double_click_item(d, AVAILABLE_LIST, 0);
+    EXPECT_EQ(items(d, ACTIVE_LIST), (Lines{"QUA \"INC\""}));
+    EXPECT_EQ(d.item_count(AVAILABLE_LIST), 3);
+    double_click_item(d, ACTIVE_LIST, 0);
+    EXPECT_EQ(d.item_count(ACTIVE_LIST), 0);
+    EXPECT_EQ(d.item_count(AVAILABLE_LIST), 4);
+    click(d, CANCEL_BUTTON);
+  });
+  EXPECT_EQ(run(3), 0);
+}
+
 TEST_F(AfattSetupTest, RefusalsAreShownTogetherAndKeepTheDialogOpen) {
   add_survey();
   const std::string range = message(621);
@@ -260,15 +275,17 @@ TEST_F(AfattSetupTest, EarlierResultsAreReplacedOnlyWhenTheUserSaysSo) {
   EXPECT_EQ(out.read("survey.tmp"), "1 2 3\n");
 }
 
-// A folder typed without its path is one of the working folder; a missing one is created when the user
-// agrees, and the process's current folder never moves to it.
+// The last analysis's folder is offered again. A folder typed without its path is one of the working
+// folder; a missing one is created when the user agrees, and the process's current folder never moves.
 TEST_F(AfattSetupTest, TypedOutputFolderIsTheWorkingFoldersAndIsCreatedOnRequest) {
   add_survey();
   shell().working_dir = out.dir();
   shell().program_dir = out.dir();  // no library: a valid set-up stops at the library step
   const std::string here = current_dir();
   ui->box_answers = {ANSWER_YES};
+  factorial().output_dir = out.dir();  // the folder of the last analysis
   push_dialog_script([&](Dialog& d) {
+    EXPECT_EQ(d.text(FOLDER), out.dir()) << "offered again";
     make_valid(d);
     type_text(d, FOLDER, "results");
     click(d, OK_BUTTON);
