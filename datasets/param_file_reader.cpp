@@ -62,6 +62,15 @@ bool whole_in_range(std::string_view field, long min, long max, long& value) {
   return true;
 }
 
+bool is_kind(std::string_view text) {
+  return keyword_is(text, "QUANTITATIVE") || keyword_is(text, "COUNT") || keyword_is(text, "ID") ||
+         keyword_is(text, "CATEGORIAL");
+}
+
+bool looks_like_count(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool real_number(std::string_view field, double& value) {
   std::string text(field);
   if (check_number(text, true, 0, 0) != STATUS_OK) return false;
@@ -81,6 +90,11 @@ class ParamReader {
   };
 
   void error(const std::string& text);
+  // The statements that describe the variable above them.
+  static bool belongs_to_variable(std::string_view key) {
+    return keyword_is(key, "VAL") || keyword_is(key, "STARTLEN") || keyword_is(key, "WEIGHT") ||
+           keyword_is(key, message(144)) || keyword_is(key, "CLASSES") || keyword_is(key, "THRESHOLDS");
+  }
   bool allowed(unsigned sw, std::string_view keyword);
   void turn(unsigned on, unsigned off) { switches_ = (switches_ | on) & ~off; }
   bool delimited() const { return set_.delimiter != 0; }
@@ -110,6 +124,7 @@ class ParamReader {
   std::vector<int> weight_of_;  // index into weights_ per variable, or -1
   std::vector<WeightName> weights_;
   bool out_of_memory_ = false;
+  bool orphans_ = false;  // the last VARIABLE line was refused: its own lines follow
 };
 
 // The user sees at most six texts, also when the weights checked at the end add more.
@@ -167,6 +182,23 @@ void ParamReader::statement(const std::vector<std::string_view>& f, const std::s
   const std::string_view key = f[0];
   const int n = static_cast<int>(f.size());
   long number = 0;
+  const bool variable_line = key.size() >= 6 && keyword_is(key.substr(0, 6), "VARIAB");
+  if (orphans_) {
+    // The lines of a refused variable would each be refused in turn for want of it: one error is
+    // enough, and the next variable starts afresh.
+    if (variable_line || keyword_is(key, "SKIP")) {
+      orphans_ = false;
+      turn(SW_VARIABLE | SW_SKIP, 0);
+    } else if (belongs_to_variable(key)) {
+      return;
+    }
+  }
+  if (variable_line) {
+    const int errors_before = errors_;
+    variable(f, raw);
+    orphans_ = errors_ > errors_before;
+    return;
+  }
   if (keyword_is(key, "N_UNITS")) {
     if (n != 2) return error(format_message(message(86), line_));
     if (!whole_in_range(f[1], 1, 999999, number)) {
@@ -186,8 +218,6 @@ void ParamReader::statement(const std::vector<std::string_view>& f, const std::s
     if (keyword_is(f[1], "YES")) set_.headings = true;
   } else if (keyword_is(key, "FIELD_DELIMITER")) {
     field_delimiter(f);
-  } else if (key.size() >= 6 && keyword_is(key.substr(0, 6), "VARIAB")) {
-    variable(f, raw);
   } else if (keyword_is(key, "STARTLEN")) {
     startlen(f);
   } else if (keyword_is(key, "SKIP")) {
@@ -231,6 +261,11 @@ void ParamReader::variable(const std::vector<std::string_view>& f, const std::st
   const size_t n = f.size();
   if (n < 3 || n > 5) return error(format_message(message(86), line_));
   // Kind and optional short name: "VARIABLE long [short] kind" or "... [short] CATEGORIAL count".
+  // A kind not known is named with the kinds there are, also where a count follows it.
+  const auto unknown_kind = [this](std::string_view text) {
+    const std::string named = std::string(text) + " (QUANTITATIVE, COUNT, ID, CATEGORIAL n)";
+    error(format_message(message(87), line_, named.c_str()));
+  };
   std::string_view kind_text;
   std::string_view short_text;
   std::string_view count_text;
@@ -238,10 +273,12 @@ void ParamReader::variable(const std::vector<std::string_view>& f, const std::st
     kind_text = f[n - 2];
     count_text = f[n - 1];
     if (n == 5) short_text = f[2];
+    if (!is_kind(kind_text)) return unknown_kind(kind_text);
     if (!keyword_is(kind_text, "CATEGORIAL")) return error(format_message(message(86), line_));
   } else {
     kind_text = f[n - 1];
     if (n == 4) short_text = f[2];
+    if (n == 4 && !is_kind(kind_text) && !is_kind(f[2]) && looks_like_count(kind_text)) return unknown_kind(f[2]);
     if (keyword_is(kind_text, "CATEGORIAL")) return error(format_message(message(86), line_));
   }
   int kind = 0;
@@ -259,7 +296,7 @@ void ParamReader::variable(const std::vector<std::string_view>& f, const std::st
       return error(format_message(message(87), line_, std::string(count_text).c_str()));
     }
   } else {
-    return error(format_message(message(87), line_, std::string(kind_text).c_str()));
+    return unknown_kind(kind_text);
   }
   if (!columns_fit(1)) return;
   const int index = static_cast<int>(set_.vars.size());

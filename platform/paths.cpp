@@ -33,6 +33,11 @@ std::string with_trailing_separator(const std::string& dir) {
   return dir + PATH_SEPARATOR;
 }
 
+std::string resolve_in_folder(const std::string& folder, const std::string& name) {
+  if (name.empty() || folder.empty() || fs::path(name).is_absolute()) return name;
+  return join_path(folder, name);
+}
+
 std::string folder_of(const std::string& path) {
   size_t cut = path.find_last_of(PATH_SEPARATOR == '/' ? "/" : "/\\");
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);

@@ -17,6 +17,9 @@ constexpr char PATH_SEPARATOR = '/';
 std::string join_path(const std::string& dir, const std::string& name);
 // The folder with a native separator at its end (an empty text stays empty).
 std::string with_trailing_separator(const std::string& dir);
+// A name the user typed, taken relative to folder (the working folder) when it is not absolute; an
+// empty name stays empty. The process's current folder plays no part.
+std::string resolve_in_folder(const std::string& folder, const std::string& name);
 // The folder part of a path, with its trailing separator ("" when the path has no folder).
 std::string folder_of(const std::string& path);
 // The last component of a path.

@@ -35,13 +35,33 @@ void draw_axes_and_texts(QPainter& p, const PrintJob& job, float f) {
     p.drawLine(w + m, y, w + m - 25, y - 25);
     p.drawLine(w + m, y, w + m - 25, y + 25);
   }
-  print_text(p, 30, m, "Titolo: " + job.title);
-  if (!job.date_text.isEmpty()) print_text(p, 1500, m, job.date_text);
-  if (!job.time_text.isEmpty()) print_text(p, 2000, m, job.time_text);
-  print_text(p, 30, 3 * m, job.x_axis_text);
-  print_text(p, 1200, 3 * m, job.y_axis_text);
-  print_text(p, 200, 3 * m, job.inertia_caption + " " + QString::number(job.min_inertia));
+  const QFontMetrics metrics = p.fontMetrics();
+  const QString title = job.title_caption + QStringLiteral(": ") + job.title;
+  std::vector<QString> first_line = {title};
+  if (!job.date_text.isEmpty()) first_line.push_back(job.date_text);
+  if (!job.time_text.isEmpty()) first_line.push_back(job.time_text);
+  const std::vector<int> first_at = header_positions(metrics, 30, first_line);
+  for (size_t i = 0; i < first_line.size(); ++i) print_text(p, first_at[i], m, first_line[i]);
+  const std::vector<QString> second_line = {job.x_axis_text,
+                                            job.inertia_caption + " " + QString::number(job.min_inertia),
+                                            job.y_axis_text};
+  const std::vector<int> second_at = header_positions(metrics, 30, second_line);
+  for (size_t i = 0; i < second_line.size(); ++i) print_text(p, second_at[i], 3 * m, second_line[i]);
 }
+
+}  // namespace
+
+std::vector<int> header_positions(const QFontMetrics& metrics, int x, const std::vector<QString>& texts) {
+  std::vector<int> at;
+  const int gap = metrics.horizontalAdvance(QStringLiteral("MMMM"));
+  for (const QString& text : texts) {
+    at.push_back(x);
+    x += metrics.horizontalAdvance(text) + gap;
+  }
+  return at;
+}
+
+namespace {
 
 void draw_ticks(QPainter& p, const PrintJob& job, float f) {
   const int m = PRINT_MARGIN;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 #include "viewer/plot_renderer.h"
 
@@ -19,6 +20,7 @@ struct PrintJob {
   const RenderRecords* records = nullptr;
   const PolylineStore* polylines = nullptr;
   bool names_shown = true;
+  QString title_caption = QStringLiteral("Title");  // in the interface language
   QString title;            // the text of the title field
   QString date_text;        // empty: not printed
   QString time_text;        // empty: not printed
@@ -35,5 +37,9 @@ constexpr int PRINT_MARGIN = 50;
 float print_scale(int page_width, int plot_width);
 
 void replay_print(QPainter& p, const PrintJob& job);
+
+// The header's second line (x axis, minimum inertia, y axis), laid one after the other from x with a
+// gap of a few characters so that no text runs into the next: their left ends.
+std::vector<int> header_positions(const QFontMetrics& metrics, int x, const std::vector<QString>& texts);
 
 }  // namespace ventrik

@@ -233,6 +233,7 @@ class TMain : public QMainWindow {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   friend class CanvasWidget;
@@ -243,6 +244,9 @@ class TMain : public QMainWindow {
   void build_side_panel();
   void build_floating_panels();
   void build_status_bar();
+  // Lays the plot area, its rulers and the side panel out in the central area's present size, the
+  // picture's centre staying where it was.
+  void refit_plot();
   void set_captions();
   void place_panel(QFrame* panel, int left, int top);
 
@@ -278,7 +282,9 @@ class TMain : public QMainWindow {
 
   // Printing (tmain_print.cpp)
   void read_page_size();
-  void save_picture(const QImage& image);
+  // Saves image as a bitmap, framed (the picture with its axes) as PNG or PDF.
+  void save_picture(const QImage& image, const QImage& framed);
+  QImage framed_picture() const;
 
   StartOptions options_;
   CommandLine command_line_;

@@ -13,6 +13,14 @@
 
 namespace ventrik {
 
+namespace {
+constexpr int MIN_PLOT = 200;
+constexpr int SIDE_ROOM = 30 + 20 + 150 + 4;  // left ruler, gap, side panel, margin
+constexpr int FRAME_ROOM = 16;                // the window's borders
+constexpr int BARS_ROOM = 150;                // title, menu, tool and status bars, top ruler
+constexpr int SIDE_PANEL_HEIGHT = 560;
+}  // namespace
+
 CanvasWidget::CanvasWidget(TMain* form, const QImage* image, bool plot, QWidget* parent)
     : QWidget(parent), form_(form), image_(image), plot_(plot) {
   setMouseTracking(plot);
@@ -45,10 +53,12 @@ void CanvasWidget::mouseReleaseEvent(QMouseEvent* e) {
 
 TMain::TMain(const StartOptions& options) : options_(options), printer_(std::make_unique<QPrinter>()) {
   setObjectName("Main");
-  // Plot size: the screen less room for the rulers, the side panel and the bars.
-  const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(800, 600);
-  W_ = options.plot_width > 0 ? options.plot_width : std::max(1, screen.width() - 160);
-  H_ = options.plot_height > 0 ? options.plot_height : std::max(1, screen.height() - 140);
+  // Plot size: the screen's available area (without the desktop's panels) less room for the window
+  // frame, the rulers, the side panel and the bars, so that the side panel is never cut off.
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize area = screen != nullptr ? screen->availableGeometry().size() : QSize(800, 600);
+  W_ = options.plot_width > 0 ? options.plot_width : std::max(MIN_PLOT, area.width() - SIDE_ROOM - FRAME_ROOM);
+  H_ = options.plot_height > 0 ? options.plot_height : std::max(MIN_PLOT, area.height() - BARS_ROOM);
   canvas_ = make_canvas(W_, H_);
   top_ruler_ = make_canvas(W_, 20);
   left_ruler_ = make_canvas(30, H_);
@@ -245,7 +255,34 @@ void TMain::build_plot_area() {
   PaintBox1 = new CanvasWidget(this, &canvas_, true, central);
   PaintBox1->setObjectName("PaintBox1");
   PaintBox1->setGeometry(30, 20, W_, H_);
-  central->setMinimumSize(W_ + 50 + 150, H_ + 24);
+  // The side panel's height is the least the form needs; the plot shrinks with the window.
+  central->setMinimumSize(MIN_PLOT + SIDE_ROOM, SIDE_PANEL_HEIGHT + 24);
+}
+
+void TMain::refit_plot() {
+  const QSize area = centralWidget()->size();
+  const int w = std::max(MIN_PLOT, area.width() - SIDE_ROOM);
+  const int h = std::max(MIN_PLOT, area.height() - 24);
+  if (w == W_ && h == H_) return;
+  view_.origin_x = view_.origin_x + (w - W_) / 2;
+  view_.origin_y = view_.origin_y + (h - H_) / 2;
+  W_ = w;
+  H_ = h;
+  canvas_ = make_canvas(W_, H_);
+  top_ruler_ = make_canvas(W_, 20);
+  left_ruler_ = make_canvas(30, H_);
+  PB3->setGeometry(30, 0, W_, 19);
+  PB2->setGeometry(0, 20, 29, H_);
+  Bevel1->setGeometry(29, 19, W_ + 2, H_ + 2);
+  PaintBox1->setGeometry(30, 20, W_, H_);
+  Panel1->move(W_ + 50, 20);
+  Refresh();
+}
+
+void TMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // A plot size given by the caller stays as given.
+  if (options_.plot_width <= 0 && options_.plot_height <= 0) refit_plot();
 }
 
 void TMain::place_panel(QFrame* panel, int left, int top) {
@@ -318,6 +355,10 @@ void TMain::set_captions() {
   label(LTPanLabSalt, 67);
   BTPolyPanelChiudi->setText(qmsg(75));
   BTPolyPanelQuit->setText(qmsg(76));
+  // The buttons take the width their texts need in the language shown.
+  for (QPushButton* b : {BTPolyPanelChiudi, BTPolyPanelQuit}) b->resize(std::max(80, b->sizeHint().width()), 24);
+  BTPolyPanelQuit->move(BTPolyPanelChiudi->x() + BTPolyPanelChiudi->width() + 8, BTPolyPanelQuit->y());
+  PolyPanel->resize(std::max(180, BTPolyPanelQuit->x() + BTPolyPanelQuit->width() + 6), PolyPanel->height());
   BRedraw->setText(qmsg(79));
   label(LTDati, 96);
   label(LDatiNome, 97);

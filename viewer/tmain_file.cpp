@@ -124,6 +124,7 @@ bool TMain::open_plane(const std::string* command_line_path) {
   }
   fill_search_lists();
   switches_.names_shown = true;
+  set_check(CheckNomi, true);
   const int64_t active = model_.groups[kolm::ACTIVE_OBJECTS].count();
   const int64_t supplementary = model_.groups[kolm::SUPPLEMENTARY_OBJECTS].count();
   switches_.group_shown = {active < LARGE_GROUP_LIMIT, supplementary < LARGE_GROUP_LIMIT, true, true};

@@ -1,5 +1,9 @@
 // Printing the picture of the last redraw, and saving the plot area or the window as a picture.
 #include <QDate>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRadioButton>
 #include <QLocale>
 #include <QPrintDialog>
 #include <QTime>
@@ -41,6 +45,7 @@ bool TMain::print_on(QPrinter& printer) {
   job.records = &records_;
   job.polylines = &polylines_;
   job.names_shown = switches_.names_shown;
+  job.title_caption = qmsg(59);
   job.title = Titolo->text();
   if (CKDataPanStampa->isChecked()) job.date_text = qmsg(61) + print_date_;
   if (CKOraPanStampa->isChecked()) job.time_text = qmsg(62) + print_time_;
@@ -78,13 +83,25 @@ void TMain::BTEsciPanStampaClick() {
 
 bool TMain::save_image(const QImage& image, const std::string& path) {
   const QString name = QString::fromStdString(path);
+  if (name.endsWith(".pdf", Qt::CaseInsensitive)) {
+    // One page holding the picture at the largest size that keeps its proportions.
+    QPdfWriter pdf(name);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageOrientation(image.width() > image.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    pdf.setResolution(300);
+    QPainter p;
+    if (!p.begin(&pdf)) return false;
+    const QSize fitted = image.size().scaled(p.viewport().size(), Qt::KeepAspectRatio);
+    p.drawImage(QRect(QPoint(0, 0), fitted), image);
+    return p.end();
+  }
   const char* format = name.endsWith(".png", Qt::CaseInsensitive) ? "PNG" : "BMP";
   return image.save(name, format);
 }
 
-void TMain::save_picture(const QImage& image) {
+void TMain::save_picture(const QImage& image, const QImage& framed) {
   kolm::FileChooserRequest request;
-  request.filters = {{"Files Bitmap", "*.BMP"}};
+  request.filters = {{"Files Bitmap", "*.BMP"}, {"PNG", "*.PNG"}, {"PDF", "*.PDF"}};
   request.default_extension = "bmp";
   request.mode = kolm::FileChooserMode::Save;
   std::vector<std::string> chosen;
@@ -92,19 +109,43 @@ void TMain::save_picture(const QImage& image) {
     plain(msg(31));
     return;
   }
-  if (!save_image(image, chosen.front())) warn(format_with(msg(127), chosen.front()), msg(111));
+  // A bitmap holds what the screen area holds; PNG and PDF also carry the axes, as on screen.
+  const std::string& path = chosen.front();
+  const bool bitmap = QString::fromStdString(path).endsWith(".bmp", Qt::CaseInsensitive);
+  if (!save_image(bitmap || framed.isNull() ? image : framed, path)) warn(format_with(msg(127), path), msg(111));
 }
 
 void TMain::Salva1Click() {
   if (in_help(8)) return;
   DisattHelp();
-  save_picture(canvas_.copy(0, 0, W_, H_));
+  save_picture(canvas_.copy(0, 0, W_, H_), framed_picture());
+}
+
+QImage TMain::framed_picture() const {
+  // The rulers and the plot as on screen, and below them the axes with their share of the inertia.
+  constexpr int STRIP = 24;
+  QImage out(30 + W_, 20 + H_ + STRIP, QImage::Format_RGB32);
+  out.fill(Qt::white);
+  QPainter p(&out);
+  p.drawImage(30, 0, top_ruler_);
+  p.drawImage(0, 20, left_ruler_);
+  p.drawImage(30, 20, canvas_, 0, 0, W_, H_);
+  p.setPen(Qt::black);
+  const auto axis = [](const QGroupBox* group, const QString& fallback) {
+    for (const QRadioButton* factor : group->findChildren<QRadioButton*>()) {
+      if (factor->isChecked()) return fallback.left(2) + QLatin1Char(' ') + factor->text();
+    }
+    return fallback;
+  };
+  p.drawText(QRect(34, 20 + H_, W_ - 4, STRIP), Qt::AlignVCenter | Qt::AlignLeft,
+             axis(RG1, status_text(0)) + QStringLiteral("      ") + axis(RG2, status_text(1)));
+  return out;
 }
 
 void TMain::Button1Click() {
   // The window's client area less the status bar's strip at the bottom.
   const QImage window = grab(QRect(0, 0, width(), std::max(1, height() - 42))).toImage();
-  save_picture(window);
+  save_picture(window, window);
 }
 
 }  // namespace ventrik

@@ -193,7 +193,7 @@ void show_statistics(Dialog& dialog, SetupState& state) {
 void choose_output_folder(Dialog& dialog) {
   std::string folder;
   if (!ui().choose_folder(message(576), shell().working_dir, folder) || folder.empty()) return;
-  if (folder.size() > MAX_FOLDER || !make_current_folder(folder)) {
+  if (folder.size() > MAX_FOLDER || !is_directory(folder)) {
     ui().message_box(format_message(message(578), folder.c_str()), "KOLMEN error!", BOX_OK | BOX_ICON_WARNING);
     return;
   }
@@ -211,7 +211,7 @@ void init(Dialog& dialog, SetupState& state) {
   dialog.set_style(INSTRUCTIONS, STYLE_BLUE);
   for (int id : {MATRIX_LABEL, COVARIANCE, CORRELATION}) dialog.show(id, state.is_pca);
   dialog.set_checked(CORRELATION, true);
-  dialog.set_text(FOLDER, "");
+  dialog.set_text(FOLDER, factorial().output_dir);  // the folder of the last analysis, offered again
   fill_role_lists(dialog, state);
   list_data_sets(dialog, DATA_SETS);
   if (dialog.item_count(DATA_SETS) == 0) return;
@@ -248,6 +248,16 @@ bool selection_changed(Dialog& dialog, SetupState& state, int id) {
   }
 }
 
+// A double-clicked variable moves as the arrow button beside its list would move it.
+bool double_clicked(Dialog& dialog, SetupState& state, int id) {
+  switch (id) {
+    case AVAILABLE_LIST: move_lines(dialog, state, AVAILABLE_LIST, ACTIVE_LIST); return true;
+    case ACTIVE_LIST: move_lines(dialog, state, ACTIVE_LIST, AVAILABLE_LIST); return true;
+    case SUPP_LIST: move_lines(dialog, state, SUPP_LIST, AVAILABLE_LIST); return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 int run_afatt_dlg_box() {
@@ -261,6 +271,7 @@ int run_afatt_dlg_box() {
     if (event.kind != DialogEventKind::Command) return false;
     if (event.notify == Notify::Clicked) return clicked(dialog, state, event.id);
     if (event.notify == Notify::SelChange) return selection_changed(dialog, state, event.id);
+    if (event.notify == Notify::DoubleClick) return double_clicked(dialog, state, event.id);
     return false;
   });
   set_dialog_owner(nullptr);

@@ -46,12 +46,20 @@ Entry read_count(const std::string& typed, long long& value) {
   return Entry::Number;
 }
 
-bool check_folder(const std::string& folder) {
+// The output folder, a name typed without a folder being one of the working folder. A folder that
+// does not exist yet is offered to be created; the process's current folder is left alone.
+bool check_folder(std::string& folder) {
   if (folder.empty()) {
     add_line(message(579));
     return false;
   }
-  if (folder.size() > MAX_FOLDER || !make_current_folder(folder)) {
+  folder = resolve_in_folder(shell().working_dir, folder);
+  if (folder.size() <= MAX_FOLDER && !file_exists(folder) &&
+      ui().message_box(format_message(message(895), folder.c_str()), message(30),
+                       BOX_YES_NO | BOX_ICON_QUESTION) == ANSWER_YES) {
+    create_folder(folder);
+  }
+  if (folder.size() > MAX_FOLDER || !is_directory(folder)) {
     add_line(format_message(message(578), folder.c_str()));
     return false;
   }

@@ -8,6 +8,7 @@
 #include "datasets/input_file.h"
 #include "datasets/load_data_set.h"
 #include "platform/dialog.h"
+#include "platform/paths.h"
 #include "platform/ui_port.h"
 #include "core/errors.h"
 #include "core/fields.h"
@@ -56,8 +57,11 @@ void choose_data_file(Dialog& dialog) {
   dialog.set_text(NAME, std::filesystem::path(path).stem().string());
 }
 
+// An entry's file: a name typed without a folder is one of the working folder.
+std::string entry_path(Dialog& dialog, int edit) { return resolve_in_folder(shell().working_dir, dialog.text(edit)); }
+
 void show_entry_file(Dialog& dialog, int edit) {
-  const std::string path = dialog.text(edit);
+  const std::string path = entry_path(dialog, edit);
   if (path.empty()) return;
   // A pipe or device would leave the editor waiting or reading for ever.
   if (const InputOpen check = check_input_file(path); check != InputOpen::Opened) {
@@ -69,7 +73,7 @@ void show_entry_file(Dialog& dialog, int edit) {
 }
 
 void look_for_tabs(Dialog& dialog) {
-  const std::string path = dialog.text(DATA_PATH);
+  const std::string path = entry_path(dialog, DATA_PATH);
   if (path.empty()) {
     set_message(format_text("Data file: %s", message(67)));
     report_error(STATUS_FAIL);
@@ -119,7 +123,8 @@ void load(Dialog& dialog, LoadBoxState& state) {
   DataSet* set = current_data_set();
   if (set == nullptr) return;
   state.error_box.reset();  // an earlier box belongs to a description that may have changed
-  LoadRequest request{dialog.text(DATA_PATH), dialog.text(PARAM_PATH), dialog.text(NAME), nullptr, status_progress()};
+  LoadRequest request{entry_path(dialog, DATA_PATH), entry_path(dialog, PARAM_PATH), dialog.text(NAME), nullptr,
+                      status_progress()};
   // The wait cursor and the red label are shown only while the data file is read, so that a
   // refused entry or a faulty description is reported with the normal cursor.
   request.reading_data = [&dialog](bool reading) {

@@ -1,6 +1,8 @@
 #include "platform/qt/control_styles.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPalette>
 
 #include "platform/dialog.h"
@@ -12,6 +14,13 @@ namespace {
 QColor black() { return QColor(0, 0, 0); }
 QColor white() { return QColor(255, 255, 255); }
 QColor light_grey() { return QColor(192, 192, 192); }
+
+bool typed_in(const QWidget& widget) {
+  if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) return !edit->isReadOnly();
+  if (const auto* box = qobject_cast<const QPlainTextEdit*>(&widget)) return !box->isReadOnly();
+  if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) return combo->isEditable();
+  return false;
+}
 
 StyleLook look_of(QColor text, QColor background) { return StyleLook{text, background, true, QFont()}; }
 StyleLook look_of(QColor text, QColor background, QFont font) {
@@ -47,7 +56,8 @@ void apply_control_style(QWidget& widget, int style, bool dialog_white) {
   palette.setColor(QPalette::Text, look.text);
   palette.setColor(QPalette::ButtonText, look.text);
   palette.setColor(QPalette::Window, look.background);
-  palette.setColor(QPalette::Base, look.background);
+  // A field the user may type in keeps a white ground, so that it looks like one.
+  palette.setColor(QPalette::Base, typed_in(widget) ? white() : look.background);
   widget.setPalette(palette);
   widget.setAutoFillBackground(true);
   if (!look.dialog_font) widget.setFont(look.font);

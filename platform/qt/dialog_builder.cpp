@@ -1,5 +1,7 @@
 // Building a QtDialog's widgets from its resource and wiring user actions to the procedure.
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -170,6 +172,28 @@ void QtDialog::build(const DialogResource& resource) {
     }
   });
   for (QWidget* g : groups) g->lower();
+  set_tab_order(resource);
+}
+
+void QtDialog::set_tab_order(const DialogResource& resource) {
+  // Tab goes through the controls as they are laid out, row by row and left to right, whatever
+  // order the resource lists them in; the first of them has the focus when the dialog opens.
+  std::vector<const ControlDecl*> placed;
+  for (const ControlDecl& decl : resource.controls) {
+    if (decl.id >= 0 && decl.kind != ControlKind::Label && decl.kind != ControlKind::Group &&
+        decl.kind != ControlKind::Picture) {
+      placed.push_back(&decl);
+    }
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const ControlDecl* a, const ControlDecl* b) {
+    return a->row != b->row ? a->row < b->row : a->column < b->column;
+  });
+  QWidget* previous = nullptr;
+  for (const ControlDecl* decl : placed) {
+    QWidget* w = controls_.at(decl->id).widget;
+    if (previous != nullptr) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
 }
 
 }  // namespace kolm

@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/qt/control_widgets.h"
@@ -18,6 +21,26 @@
 namespace kolm {
 
 namespace {
+
+// A box filled by the program grows to show its whole text, up to two thirds of the screen's available
+// area; past that it scrolls. Its window grows with it and never shrinks.
+void fit_edit_box(QPlainTextEdit& box) {
+  const QFontMetrics metrics(box.font());
+  int width = 0;
+  int lines = 0;
+  for (const QString& line : box.toPlainText().split(QLatin1Char('\n'))) {
+    width = std::max(width, metrics.horizontalAdvance(line));
+    ++lines;
+  }
+  QSize limit(640, 480);
+  if (const QScreen* screen = box.screen()) limit = screen->availableGeometry().size() * 2 / 3;
+  const int frame = 2 * box.frameWidth() + 2 * static_cast<int>(box.document()->documentMargin()) + 24;
+  box.setMinimumSize(std::min(width + frame, limit.width()),
+                     std::min(lines * metrics.lineSpacing() + frame, limit.height()));
+  QWidget* window = box.window();
+  if (window != nullptr && window != &box) window->resize(window->size().expandedTo(window->sizeHint()));
+}
+
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& q) { return q.toStdString(); }
 
@@ -110,7 +133,12 @@ void QtDialog::set_text(int id, const std::string& text) {
         static_cast<QLabel*>(w)->setText(label_display_text(text));
         break;
       case ControlKind::Edit: static_cast<QLineEdit*>(w)->setText(q(text)); break;
-      case ControlKind::EditBox: static_cast<QPlainTextEdit*>(w)->setPlainText(with_line_breaks(text)); break;
+      case ControlKind::EditBox: {
+        auto* box = static_cast<QPlainTextEdit*>(w);
+        box->setPlainText(with_line_breaks(text));
+        fit_edit_box(*box);
+        break;
+      }
       case ControlKind::Group: static_cast<QGroupBox*>(w)->setTitle(q(text)); break;
       case ControlKind::ComboEdit: static_cast<QComboBox*>(w)->setEditText(q(text)); break;
       case ControlKind::Combo: {

@@ -96,6 +96,7 @@ class QtDialog : public Dialog, public std::enable_shared_from_this<QtDialog> {
   void show_modeless();
 
  private:
+  void set_tab_order(const DialogResource& resource);
   void build(const DialogResource& resource);
   ControlEntry* find(int id, const char* use);
   const ControlEntry* find(int id, const char* use) const;

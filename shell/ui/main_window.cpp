@@ -2,9 +2,9 @@
 #include "platform/program_state.h"
 #include "shell/ui/status_progress.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -147,7 +147,13 @@ void MainWindow::command(int id, int notify) {
     return;
   }
   auto handler = commands_.find(id);
-  if (handler != commands_.end()) handler->second();
+  if (handler != commands_.end()) {
+    handler->second();
+  } else if (menu_->action(id) != nullptr) {
+    // A menu command whose feature has not registered its handler yet says so instead of doing
+    // nothing; it goes quiet by itself once the feature registers.
+    ui().message_box(message(896), message(30), BOX_OK | BOX_ICON_INFO);
+  }
 }
 
 void MainWindow::send_command(int id, int notify) {
@@ -160,7 +166,16 @@ void MainWindow::send_command(int id, int notify) {
 
 QString MainWindow::status_text() const { return status_->text(); }
 
-void MainWindow::show_select_text(int value) { status_->setText(QString::fromUtf8(message(value))); }
+void MainWindow::show_select_text(int value) {
+  status_message_ = value;
+  status_->setText(QString::fromUtf8(message(value)));
+}
+
+void MainWindow::show_texts() {
+  setWindowTitle(QString::fromUtf8(message(30)));
+  // The hint on show is read again, so that it follows a change of language.
+  if (status_message_ >= 0) status_->setText(QString::fromUtf8(message(status_message_)));
+}
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
@@ -171,6 +186,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   reset_clustering_ui();  // a running clustering stops as with Cancel before the files go
   shutdown_cleanup();
   event->accept();
+  // The help window and other windows of ours have no owner and would keep the event loop, and so
+  // the process, alive after the main window has gone.
+  for (QWidget* other : QApplication::topLevelWidgets()) {
+    if (other != this && other->isVisible()) other->close();
+  }
+  QCoreApplication::quit();
 }
 
 // Context help exists only with the classic help kind; with HTML pages F1 and the right button
@@ -189,23 +210,6 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void MainWindow::install_commands() {
-  // Commands of features still to come keep their place in the menu and set what the shared
-  // dialogs read; each feature registers its handler over these.
-  auto prepare = [this](int id, bool needs_data_set) {
-    register_command(id, [id, needs_data_set] {
-      if (needs_data_set && !require_data_set()) return;
-      if (int state = command_state_for(id)) shell().command_state = state;
-    });
-  };
-  for (int id : {CMD_ACOMP, CMD_ACORR, CMD_CROSSTAB, CMD_CORREL, CMD_DISTRIB, CMD_MERGE, CMD_SELECT}) {
-    prepare(id, true);
-  }
-  for (int id : {CMD_NONGER, CMD_MISSVAL, CMD_EXCEL_TEXT}) prepare(id, false);
-  for (int id : {CMD_SAVE_DATA_SET, CMD_CLOSE_DATA_SET}) {
-    register_command(id, [id] {
-      if (data_sets().n_open_data_sets > 0) shell().command_state = command_state_for(id);
-    });
-  }
   register_command(CMD_LOAD_DATA_SET, command_load_data_set);
   register_command(CMD_WORKING_DIR, command_working_dir);
   register_command(CMD_EDIT_TEXT_FILE, command_edit_text_file);
@@ -216,7 +220,7 @@ void MainWindow::install_commands() {
   register_command(CMD_VENTRIK, command_display_planes);
   register_command(CMD_HELP, command_help);
   register_command(CMD_ABOUT, about_box);
-  register_command(CMD_SET_TITLE, [this] { setWindowTitle(QString::fromUtf8(message(30))); });
+  register_command(CMD_SET_TITLE, [this] { show_texts(); });
   install_factorial_commands(*this);
   install_data_set_commands(*this);
   install_project_commands(*this);

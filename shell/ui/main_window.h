@@ -35,7 +35,8 @@ class MainWindow : public QMainWindow {
   void command(int id, int notify = 0);
   // The same from any thread: the call waits until the GUI thread has served it.
   void send_command(int id, int notify);
-  // Where later features plug in their commands; replaces any handler held for the id.
+  // Where later features plug in their commands; replaces any handler held for the id. A menu
+  // command without a handler tells the user that it is not available yet.
   void register_command(int id, std::function<void()> handler);
 
   QString status_text() const;
@@ -52,9 +53,12 @@ class MainWindow : public QMainWindow {
  private:
   void install_commands();
   void show_select_text(int value);
+  // The title and the status-bar hint in the language of the message table.
+  void show_texts();
 
   PaneWidget* pane_ = nullptr;
   QLabel* status_ = nullptr;
+  int status_message_ = -1;  // the message the status bar shows, -1 while it shows "Ready"
   std::unique_ptr<ResourceMenu> menu_;
   std::map<int, std::function<void()>> commands_;
   std::shared_ptr<Dialog> progress_dialog_;

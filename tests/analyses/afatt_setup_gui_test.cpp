@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "datasets/load_data_set.h"
+#include "platform/paths.h"
 #include "factorial_dialogs_fixture.h"
 
 namespace kolm {
@@ -145,6 +146,21 @@ TEST_F(AfattSetupTest, ChoosingAnotherDataSetStartsItsRolesAfresh) {
   EXPECT_EQ(run(4), 0);
 }
 
+// A double click moves a variable as the arrow beside its list would, and back again.
+TEST_F(AfattSetupTest, DoubleClickMovesAVariableLikeItsArrow) {
+  add_survey();
+  push_dialog_script([&](Dialog& d) {
+    double_click_item(d, AVAILABLE_LIST, 0);
+    EXPECT_EQ(items(d, ACTIVE_LIST), (Lines{"QUA \"INC\""}));
+    EXPECT_EQ(d.item_count(AVAILABLE_LIST), 3);
+    double_click_item(d, ACTIVE_LIST, 0);
+    EXPECT_EQ(d.item_count(ACTIVE_LIST), 0);
+    EXPECT_EQ(d.item_count(AVAILABLE_LIST), 4);
+    click(d, CANCEL_BUTTON);
+  });
+  EXPECT_EQ(run(3), 0);
+}
+
 TEST_F(AfattSetupTest, RefusalsAreShownTogetherAndKeepTheDialogOpen) {
   add_survey();
   const std::string range = message(621);
@@ -152,6 +168,7 @@ TEST_F(AfattSetupTest, RefusalsAreShownTogetherAndKeepTheDialogOpen) {
     const char* what;
     std::function<void(Dialog&, const std::string& folder)> edit;
     std::vector<std::string> expected;
+    std::vector<int> answers = {};  // to the questions asked before the refusals
   };
   const std::string missing = out.file("missing");
   const std::vector<Case> cases = {
@@ -172,10 +189,11 @@ TEST_F(AfattSetupTest, RefusalsAreShownTogetherAndKeepTheDialogOpen) {
       {"letters", [](Dialog& d, const std::string&) { type_text(d, SUPP_OBJECTS, "2x"); },
        {std::string(message(619)) + range}},
       {"folder missing", [missing](Dialog& d, const std::string&) { type_text(d, FOLDER, missing); },
-       {format_message(message(578), missing.c_str())}},
+       {format_message(message(578), missing.c_str())}, {ANSWER_NO}},
   };
   for (const Case& c : cases) {
     ui->boxes.clear();
+    ui->box_answers.assign(c.answers.begin(), c.answers.end());
     std::string folder_after;
     push_dialog_script([&](Dialog& d) {
       if (std::string(c.what) != "nothing chosen") make_valid(d);
@@ -186,11 +204,11 @@ TEST_F(AfattSetupTest, RefusalsAreShownTogetherAndKeepTheDialogOpen) {
       click(d, CANCEL_BUTTON);
     });
     EXPECT_EQ(run(3), 0) << c.what;
-    ASSERT_EQ(ui->boxes.size(), 1u) << c.what;
+    ASSERT_EQ(ui->boxes.size(), 1u + c.answers.size()) << c.what;
     for (const std::string& text : c.expected) {
-      EXPECT_NE(ui->boxes[0].text.find(text), std::string::npos) << c.what << ": " << ui->boxes[0].text;
+      EXPECT_NE(ui->boxes.back().text.find(text), std::string::npos) << c.what << ": " << ui->boxes.back().text;
     }
-    EXPECT_EQ(ui->boxes[0].caption, message(260)) << c.what;
+    EXPECT_EQ(ui->boxes.back().caption, message(260)) << c.what;
   }
   // Three supplementary objects fit after seven active ones.
   ui->boxes.clear();
@@ -255,6 +273,29 @@ TEST_F(AfattSetupTest, EarlierResultsAreReplacedOnlyWhenTheUserSaysSo) {
   EXPECT_NE(ui->boxes[0].text.find(format_message(message(62), out.file("survey.tmp").c_str())), std::string::npos)
       << ui->boxes[0].text;
   EXPECT_EQ(out.read("survey.tmp"), "1 2 3\n");
+}
+
+// The last analysis's folder is offered again. A folder typed without its path is one of the working
+// folder; a missing one is created when the user agrees, and the process's current folder never moves.
+TEST_F(AfattSetupTest, TypedOutputFolderIsTheWorkingFoldersAndIsCreatedOnRequest) {
+  add_survey();
+  shell().working_dir = out.dir();
+  shell().program_dir = out.dir();  // no library: a valid set-up stops at the library step
+  const std::string here = current_dir();
+  ui->box_answers = {ANSWER_YES};
+  factorial().output_dir = out.dir();  // the folder of the last analysis
+  push_dialog_script([&](Dialog& d) {
+    EXPECT_EQ(d.text(FOLDER), out.dir()) << "offered again";
+    make_valid(d);
+    type_text(d, FOLDER, "results");
+    click(d, OK_BUTTON);
+    click(d, CANCEL_BUTTON);
+  });
+  EXPECT_EQ(run(3), 0);
+  ASSERT_FALSE(ui->boxes.empty());
+  EXPECT_EQ(ui->boxes[0].text, format_message(message(895), out.file("results").c_str()));
+  EXPECT_TRUE(is_directory(out.file("results")));
+  EXPECT_EQ(current_dir(), here);
 }
 
 TEST_F(AfattSetupTest, OutputFolderChooserSetsTheFolderOrWarns) {

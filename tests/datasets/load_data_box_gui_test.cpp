@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "data_set_fixture.h"
 #include "datasets/ui/load_data_box.h"
@@ -91,6 +92,25 @@ TEST_F(LoadDataBoxTest, FaultyEntriesAndDescriptionsKeepTheDialogOpen) {
   EXPECT_NE(ui->boxes[0].text.find(message(187)), std::string::npos);
   EXPECT_EQ(ui->beeps, 2);  // the box's beep and the faulty description's
   EXPECT_EQ(diagnostics().text(), format_message(message(87), 3, "0"));
+}
+
+// Names typed without a folder are files of the working folder, wherever the process happens to be.
+TEST_F(LoadDataBoxTest, TypedNamesAreTakenInTheWorkingFolder) {
+  shell().working_dir = files.dir();
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(scratch.path());
+  ui->box_answers.push_back(ANSWER_NO);  // do not show the error listing
+  push_dialog_script([](Dialog& d) {
+    type_text(d, DATA_PATH, "s.csv");
+    type_text(d, PARAM_PATH, "s.TXT");
+    type_text(d, NAME, "s");
+    click(d, OK_BUTTON);
+  });
+  const int result = run_load_data_box();
+  std::filesystem::current_path(before);
+  ASSERT_EQ(result, DIALOG_OK) << diagnostics().text();
+  EXPECT_EQ(current_data_set()->data_path, files.file("s.csv"));
+  EXPECT_EQ(current_data_set()->n_units, 2);
 }
 
 // The buttons that look into the data file refuse a pipe (which would block the dialog) by name.

@@ -146,6 +146,21 @@ TEST_F(ParamFileTest, NoKnockOnErrors) {
   EXPECT_EQ(diagnostics().text().find(format_message(message(402), "c")), std::string::npos);
 }
 
+// A misspelt kind is named with the kinds there are; the refused variable's own lines are not refused
+// one by one after it, and the next variable is read as usual.
+TEST_F(ParamFileTest, MisspeltKindIsNamedOnce) {
+  const std::string named = "CATEGORICAL (QUANTITATIVE, COUNT, ID, CATEGORIAL n)";
+  const std::string tail = "VAL N \"North\"\nVAL S \"South\"\nCLASSES 2\nVARIABLE \"Age\" AGE COUNT\nCLASSES 3\n";
+  for (const char* head : {"VARIABLE \"Region\" REGION CATEGORICAL 2\n", "VARIABLE \"Region\" CATEGORICAL 2\n",
+                           "VARIABLE \"Region\" CATEGORICAL\n"}) {
+    SCOPED_TRACE(head);
+    EXPECT_EQ(read("FIELD_DELIMITER COMMA\n" + std::string(head) + tail), 2);
+    EXPECT_EQ(diagnostics().text(), format_message(message(87), 2, named.c_str()));
+    ASSERT_EQ(last_->vars.size(), 1u);
+    EXPECT_EQ(last_->vars[0].n_classes, 3);
+  }
+}
+
 // Skipped fields add up to at most the 1000 fields a record is split into; the sum can no
 // longer wrap round however many SKIP lines there are.
 TEST_F(ParamFileTest, ColumnsStayWithinTheFieldLimit) {

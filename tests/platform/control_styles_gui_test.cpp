@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include "platform/dialog.h"
 #include "platform/qt/fonts.h"
 
@@ -41,6 +46,27 @@ TEST(ControlStyles, ColoursAndFontsOfEachStyle) {
   EXPECT_EQ(plain.background, QColor(Qt::white));  // follows a white dialog
   EXPECT_FALSE(style_look(0, false, plain));
   EXPECT_FALSE(style_look(99, false, plain));
+}
+
+// On a grey dialog, a field the user types in keeps a white ground; one that only shows text does not.
+TEST(ControlStyles, FieldsTheUserTypesInLookEditable) {
+  QLineEdit edit;
+  QLineEdit shown;
+  shown.setReadOnly(true);
+  QPlainTextEdit box;
+  QComboBox typed;
+  typed.setEditable(true);
+  QLabel label;
+  const struct {
+    QWidget* widget;
+    QColor base;
+  } cases[] = {{&edit, Qt::white}, {&shown, QColor(192, 192, 192)}, {&box, Qt::white}, {&typed, Qt::white},
+               {&label, QColor(192, 192, 192)}};
+  for (const auto& c : cases) {
+    apply_control_style(*c.widget, STYLE_PLAIN, false);
+    EXPECT_EQ(c.widget->palette().color(QPalette::Base), c.base) << c.widget->metaObject()->className();
+    EXPECT_EQ(c.widget->palette().color(QPalette::Window), QColor(192, 192, 192));
+  }
 }
 
 TEST(ControlStyles, WindowsFamiliesMapToTheMachinesFonts) {

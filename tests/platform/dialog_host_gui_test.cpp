@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <algorithm>
 
 #include "platform/dialog.h"
 #include "platform/qt/dialog_host.h"
@@ -254,6 +257,48 @@ TEST_F(DialogHost, MalformedOrMissingResourceIsRefusedNotShown) {
   EXPECT_FALSE(called);
   EXPECT_EQ(run_modal_dialog(kAllKinds, [](Dialog& d, const DialogEvent&) { d.end(1); return true; }), 1);
   EXPECT_EQ(dialog_error(), "");
+}
+
+// Tab follows the controls as laid out, row by row and left to right, not as the resource lists them.
+TEST_F(DialogHost, TabOrderFollowsTheLayout) {
+  Recorder rec;
+  std::shared_ptr<Dialog> held = open_modeless_dialog(kAllKinds, rec.proc());
+  ASSERT_NE(held, nullptr);
+  QWidget* window = dynamic_cast<QtDialog&>(*held).window();
+  const std::vector<int> laid_out = {11, 13, 12, 14, 18, 15, 16, 19, 20, 21, 1, 2};
+  std::vector<int> chain;
+  for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
+    const QVariant id = w->property("kolmId");
+    if (!id.isValid()) continue;
+    if (std::find(laid_out.begin(), laid_out.end(), id.toInt()) == laid_out.end()) continue;
+    if (std::find(chain.begin(), chain.end(), id.toInt()) == chain.end()) chain.push_back(id.toInt());
+  }
+  EXPECT_EQ(chain, laid_out);
+  click(*held, 2);  // Cancel: the recorder ends it
+}
+
+// A box the program fills (an error list) shows its whole text when it fits two thirds of the screen,
+// and scrolls past that.
+TEST_F(DialogHost, EditBoxGrowsWithItsTextUpToAPartOfTheScreen) {
+  Recorder rec;
+  std::shared_ptr<Dialog> held = open_modeless_dialog(kAllKinds, rec.proc());
+  ASSERT_NE(held, nullptr);
+  auto* box = qobject_cast<QPlainTextEdit*>(dynamic_cast<QtDialog&>(*held).control_widget(12));
+  ASSERT_NE(box, nullptr);
+  const QSize limit = box->screen()->availableGeometry().size() * 2 / 3;
+  const QFontMetrics metrics(box->font());
+  const QString line = QStringLiteral("Line 9: wrong number of fields.");
+  std::string six;
+  for (int n = 1; n <= 6; ++n) six += "Line " + std::to_string(n) + ": wrong number of fields.\n";
+  held->set_text(12, six);
+  EXPECT_GT(box->minimumWidth(), metrics.horizontalAdvance(line)) << "the longest line shows whole";
+  EXPECT_GT(box->minimumHeight(), 6 * metrics.lineSpacing()) << "six lines show without scrolling";
+
+  std::string long_text;
+  for (int n = 0; n < 400; ++n) long_text += "line " + std::to_string(n) + "\n";
+  held->set_text(12, long_text);
+  EXPECT_LE(box->minimumHeight(), limit.height()) << "past two thirds of the screen the box scrolls";
+  click(*held, 2);  // Cancel: the recorder ends it
 }
 
 TEST_F(DialogHost, ModelessDialogIsFoundDrivenAndMayBeDroppedFromItsOwnEvent) {

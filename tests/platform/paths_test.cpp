@@ -38,6 +38,10 @@ TEST(Paths, JoiningAndSeparators) {
   EXPECT_EQ(folder_of("/a/b/c.txt"), "/a/b/");
   EXPECT_EQ(file_name_of("/a/b/c.txt"), "c.txt");
   EXPECT_EQ(folder_of("c.txt"), "");
+  EXPECT_EQ(resolve_in_folder("/w/", "survey.csv"), "/w/survey.csv");
+  EXPECT_EQ(resolve_in_folder("/w", "data/survey.csv"), "/w/data/survey.csv");
+  EXPECT_EQ(resolve_in_folder("/w/", "/x/survey.csv"), "/x/survey.csv");
+  EXPECT_EQ(resolve_in_folder("/w/", ""), "");
 }
 
 TEST(Paths, ShortPathNeedsAnExistingFile) {

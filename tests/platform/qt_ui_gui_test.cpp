@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QWindow>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -106,6 +109,60 @@ TEST(QtUi, HelpWindowOpensThePageAtTheTopicAndIsReused) {
 
   ui.show_help(dir.file("missing.html"), 12);
   EXPECT_NE(window->browser()->toPlainText().toStdString().find("cannot be opened"), std::string::npos);
+}
+
+// Sees whether a mouse press reaches a widget.
+class PressSeen : public QObject {
+ public:
+  bool seen = false;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) seen = true;
+    return false;
+  }
+};
+
+// Help asked for from a modal dialog can be scrolled and clicked while the dialog is open; it keeps
+// its place, takes the page's title and goes back and forward through the topics shown.
+TEST(QtUi, HelpWindowStaysUsableBesideAModalDialog) {
+  test::TempDir dir;
+  std::string page = "<html><head><title>Guida di prova</title></head><body><p><a id=\"t1000\">One</a></p>";
+  for (int i = 0; i < 200; ++i) page += "<p>filler " + std::to_string(i) + "</p>";
+  page += "<p><a id=\"t2000\">Two</a></p></body></html>";
+  dir.write("KOLMITA.html", page);
+  const std::string path = dir.file("KOLMITA.html");
+
+  QtUi ui;
+  ui.show_help(path, 1000);
+  HelpWindow* help = ui.help_window();
+  ASSERT_NE(help, nullptr);
+  help->move(230, 140);
+  const QPoint place = help->pos();
+  PressSeen filter;
+  help->browser()->viewport()->installEventFilter(&filter);
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    ui.show_help(path, 2000);
+    const QPoint at = help->browser()->viewport()->mapTo(help, QPoint(20, 20));
+    QMouseEvent press(QEvent::MouseButtonPress, at, help->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(help->windowHandle(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, help->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(help->windowHandle(), &release);
+    box->button(QMessageBox::Ok)->click();
+  });
+  ui.message_box("A modal box", "Caption", BOX_OK);
+  EXPECT_TRUE(filter.seen) << "the modal box blocks the help window";
+  EXPECT_EQ(help->pos(), place);
+  EXPECT_EQ(help->windowTitle(), "Guida di prova");
+
+  ASSERT_TRUE(help->back_button()->isEnabled());
+  help->back_button()->click();
+  EXPECT_EQ(help->browser()->source().fragment(), "t1000");
+  ASSERT_TRUE(help->forward_button()->isEnabled());
+  help->forward_button()->click();
+  EXPECT_EQ(help->browser()->source().fragment(), "t2000");
 }
 
 TEST(QtUi, StartProgramReportsMissingPrograms) {

@@ -6,11 +6,13 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 #include <filesystem>
 #include <atomic>
 #include <map>
 #include <thread>
 
+#include "platform/qt/help_window.h"
 #include "platform/qt/menu_resource.h"
 #include "shell/configuration.h"
 #include "shell/menu_state.h"
@@ -120,8 +122,25 @@ TEST_F(MainWindowTest, DataCommandsWithoutDataSetWarnAndKeepTheirState) {
   ASSERT_EQ(ui->boxes.size(), 1u);
   EXPECT_EQ(ui->boxes[0].text, message(188));
   EXPECT_EQ(shell().command_state, 99);
-  window->command(CMD_NONGER);  // needs none
-  EXPECT_EQ(shell().command_state, 5);
+}
+
+// A menu command no feature serves yet says so; once a handler is registered it runs instead.
+TEST_F(MainWindowTest, CommandsWithoutHandlerSayTheyAreNotAvailableYet) {
+  for (int id : {CMD_NONGER, CMD_SELECT, CMD_SAVE_ALL, CMD_LOAD_PROJECT, CMD_EXCEL_TEXT}) {
+    ui->boxes.clear();
+    window->command(id);
+    ASSERT_EQ(ui->boxes.size(), 1u) << id;
+    EXPECT_EQ(ui->boxes[0].text, message(896)) << id;
+  }
+  bool served = false;
+  window->register_command(CMD_SELECT, [&served] { served = true; });
+  ui->boxes.clear();
+  window->command(CMD_SELECT);
+  EXPECT_TRUE(served);
+  EXPECT_TRUE(ui->boxes.empty());
+  window->command(CMD_CLOSE_PROGRESS);  // internal ids are no menu commands
+  window->command(12345);
+  EXPECT_TRUE(ui->boxes.empty());
 }
 
 TEST_F(MainWindowTest, SettingsSwitchLanguageAtOnceAndBack) {
@@ -165,6 +184,23 @@ TEST_F(MainWindowTest, SettingsSwitchLanguageAtOnceAndBack) {
   EXPECT_NE(program.read("KOLMEN.INI").find("HELPTYPE               HTMLHELP\n"), std::string::npos);
   EXPECT_EQ(text_of(CMD_LOAD_DATA_SET), load_text);
   EXPECT_EQ(pane_pen_y(), pen);
+}
+
+TEST_F(MainWindowTest, StatusBarHintFollowsTheLanguage) {
+  auto switch_to = [this](int language) {
+    push_dialog_script([language](Dialog& d) {
+      choose_item(d, config_box::LANGUAGE_LIST, language);
+      click(d, config_box::OK_BUTTON);
+    });
+    window->command(CMD_SETTINGS);
+  };
+  window->menu().action(CMD_VIEW_LOG)->hover();
+  const QString english = window->status_text();
+  switch_to(LANGUAGE_ITALIAN);
+  EXPECT_EQ(window->status_text().toStdString(), message(CMD_VIEW_LOG));
+  EXPECT_NE(window->status_text(), english);
+  switch_to(LANGUAGE_ENGLISH);
+  EXPECT_EQ(window->status_text(), english);
 }
 
 TEST_F(MainWindowTest, UnwritableSettingsFileLeavesTheSettingsInForce) {
@@ -423,6 +459,27 @@ TEST_F(MainWindowTest, StatusBarShowsTheProgressOfALongPass) {
   EXPECT_EQ(window->status_text(), "8192");
   end_status_progress();
   EXPECT_EQ(window->status_text(), "Ready");
+}
+
+}  // namespace
+}  // namespace kolm::test
+
+namespace kolm::test {
+namespace {
+
+// Exit ends the event loop, and so the program, also while a window without owner (the help
+// window) is open.
+TEST_F(MainWindowTest, ExitEndsTheProgramWhileTheHelpWindowIsOpen) {
+  HelpWindow help;
+  help.show();
+  QTimer::singleShot(0, window.get(), [this] { window->command(CMD_EXIT); });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  guard.start(3000);
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_TRUE(shell().cleanup_done);
+  EXPECT_FALSE(help.isVisible());
 }
 
 }  // namespace

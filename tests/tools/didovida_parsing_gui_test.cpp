@@ -62,7 +62,7 @@ TEST(DidovidaLegend, ReadsVariablesAndCategories) {
   ASSERT_EQ(legend.variables.size(), 4u);
   EXPECT_EQ(legend.variables[0].name, "Respondent id");
   EXPECT_EQ(legend.variables[0].kind, 32);
-  EXPECT_EQ(legend.variables[1].n_classes, 6);
+  EXPECT_EQ(legend.variables[1].n_classes, 0);
   EXPECT_TRUE(legend.variables[1].categories.empty());
   const LegendVariable& region = legend.variables[2];
   EXPECT_EQ(region.name, "Region of residence");
@@ -88,15 +88,16 @@ TEST(DidovidaLegend, RefusesDamagedLegendsWithTheLine) {
   };
   const std::vector<Bad> cases = {
       {"", "line 1"},
-      {"two\n\"A\" 1 0\n", "line 1"},
+      {"two\n\"A\" 1\n", "line 1"},
       {"-1\n", "line 1"},
-      {"2\n\"A\" 1 0\n", "line 3"},                          // ends before the second variable
+      {"2\n\"A\" 1\n", "line 3"},                          // ends before the second variable
       {"1\nA 1 0\n", "line 2"},                              // name not quoted
-      {"1\n\"A\" 1\n", "line 2"},                            // n_classes missing
+      {"1\n\"A\" 4\n", "line 2"},                            // categorial without its class count
+      {"1\n\"A\" 2 6\n", "line 2"},                          // a count the other kinds never carry
       {"1\n\"A\" 4 -2\n", "line 2"},                         // negative class count
       {"1\n\"A\" 4 2\n\"1\" \"one\"\n", "line 4"},           // one category short
       {"1\n\"A\" 4 1\n\"1\" one\n", "line 3"},               // label not quoted
-      {"1\n\"A\" 4 1\n\"1\" \"one\"\n\"B\" 1 0\n", "line 4"},  // more than the count says
+      {"1\n\"A\" 4 1\n\"1\" \"one\"\n\"B\" 1\n", "line 4"},  // more than the count says
       {"1\n\"A\" 4 999999999\n", "line 2"},                  // absurd class count, refused before allocating
   };
   for (const auto& c : cases) {

@@ -11,7 +11,14 @@
 #include <set>
 #include <string>
 
+#include "core/diagnostics.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
+#include "datasets/data_set.h"
+#include "datasets/load_data_set.h"
 #include "shell/help_topics.h"
+#include "support/scripted_ui.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -87,6 +94,66 @@ TEST(HelpPages, EveryTopicIsAnAnchorWithAHeadingInBothLanguages) {
       const QString target = it.next().captured(1);
       EXPECT_TRUE(anchors.count(target)) << "dangling link " << target.toStdString();
     }
+  }
+}
+
+// The load dialog's topic leads to the page on describing data, which names every statement of a
+// parameter file; its worked example is a description the program accepts, with data it reads.
+TEST(HelpPages, LoadTopicLeadsToTheDescriptionOfParameterFiles) {
+  struct Language {
+    const char* main_page;
+    const char* page;
+    int language;
+  };
+  for (const Language& l : {Language{"KOLMENG.html", "KOLMDATENG.html", kolm::LANGUAGE_ENGLISH},
+                            Language{"KOLMITA.html", "KOLMDATITA.html", kolm::LANGUAGE_ITALIAN}}) {
+    SCOPED_TRACE(l.page);
+    const QString main_html = read_all(kBinDir + "/" + l.main_page);
+    const qsizetype topic = main_html.indexOf(QStringLiteral("id=\"t2010\""));
+    const qsizetype link = main_html.indexOf(QStringLiteral("href=\"%1\"").arg(QLatin1String(l.page)));
+    ASSERT_GE(topic, 0);
+    EXPECT_GT(link, topic);
+    EXPECT_LT(link, main_html.indexOf(QStringLiteral("<h3"), topic + 1)) << "the link is in the load topic";
+
+    kolm::reset_shell();
+    kolm::shell().program_dir = KOLM_BIN_DIR "/";
+    kolm::shell().settings.language = l.language;
+    ASSERT_EQ(kolm::load_string_table(), kolm::STATUS_OK);
+    const QString html = read_all(kBinDir + "/" + l.page);
+    QTextDocument doc;
+    doc.setHtml(html);
+    const QString text = doc.toPlainText();
+    for (const char* keyword : {"FIELD_DELIMITER", "HEADINGS", "ARCVIEW_FORMAT", "MISSING_VALUE", "N_UNITS",
+                                "VARIABLE", "QUANTITATIVE", "COUNT", "CATEGORIAL", "ID", "VAL", "CLASSES",
+                                "THRESHOLDS", "WEIGHT", "STARTLEN", "SKIP", kolm::message(144)}) {
+      EXPECT_TRUE(text.contains(QLatin1String(keyword))) << keyword;
+    }
+
+    // The example: the data, then their description (the blocks after the syntax one).
+    std::vector<std::string> blocks;
+    const QRegularExpression pre(QStringLiteral("<pre>(.*?)</pre>"), QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = pre.globalMatch(html); it.hasNext();) {
+      QTextDocument block;
+      block.setHtml(it.next().captured(0));
+      blocks.push_back(block.toPlainText().toStdString() + "\n");
+    }
+    ASSERT_EQ(blocks.size(), 3u);
+    kolm::test::TempDir dir;
+    kolm::test::ScopedScriptedUi ui;
+    kolm::shell().scratch_dir = dir.dir();
+    kolm::shell().user_dir = dir.dir();
+    dir.write("survey.csv", blocks[1]);
+    dir.write("survey.TXT", blocks[2]);
+    kolm::reset_data_sets();
+    ASSERT_TRUE(kolm::new_data_set_slot());
+    kolm::DataSet& set = *kolm::current_data_set();
+    const kolm::LoadResult result = kolm::load_data_set(set, {dir.file("survey.csv"), dir.file("survey.TXT"), "survey"});
+    EXPECT_EQ(result.outcome, kolm::LoadOutcome::Loaded) << kolm::diagnostics().text();
+    EXPECT_EQ(result.data_errors, 0);
+    EXPECT_EQ(set.n_units, 2);
+    EXPECT_EQ(set.vars.size(), 6u);
+    kolm::reset_data_sets();
+    kolm::free_string_table();
   }
 }
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QRadioButton>
 
@@ -78,6 +81,7 @@ TEST(ViewerLoading, FillsCountsAxesClassesAndListsAndZoomsToExtents) {
   EXPECT_EQ(v->CBox1->count(), 4);
   EXPECT_EQ(v->CB4->itemText(3), "clas03");
   EXPECT_TRUE(v->switches().names_shown);
+  EXPECT_TRUE(v->CheckNomi->isChecked()) << "the box says what the plot shows";
   // Extents of x -800..900 and y -600..700 with the margin: 1740 x 1340 world units. By its width
   // alone the scale would be 36 and cut off the top; the height gives 34 and everything shows.
   EXPECT_EQ(v->view().scale, 460 * 100 / 1340);
@@ -263,6 +267,42 @@ TEST(ViewerHelp, HelpModeShowsTopicsInsteadOfActing) {
   EXPECT_TRUE(v->PaintBox1->isEnabled());
   v->About1Click();
   EXPECT_EQ(v.ui->help_calls.back().second, 1);
+}
+
+// Without a size given, the form fits the screen's available area with its side panel whole, and a
+// resized window refits the plot instead of hiding the panel.
+TEST(ViewerLayout, FitsTheAvailableScreenAndRefitsOnResize) {
+  StartOptions options;
+  options.args = {"ventrik"};
+  options.program_dir = test::strings_dir();
+  kolm::test::ScopedScriptedUi ui;
+  TMain form(options);
+  ASSERT_TRUE(form.FormCreate());
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE(form.centralWidget()->minimumSizeHint().width(), available.width());
+  for (const QSize size : {QSize(1000, 700), QSize(760, 620), QSize(1200, 760)}) {
+    SCOPED_TRACE(size.width());
+    form.resize(size);
+    form.show();
+    QCoreApplication::processEvents();
+    const QWidget* central = form.centralWidget();
+    EXPECT_LE(form.Panel1->geometry().right(), central->width()) << "the side panel is whole";
+    EXPECT_GT(form.PaintBox1->width(), central->width() - 260) << "the plot takes the rest";
+    EXPECT_EQ(form.canvas().size(), form.PaintBox1->size());
+    EXPECT_LT(form.PaintBox1->geometry().right(), form.Panel1->x());
+  }
+}
+
+// The polyline panel's buttons show their whole texts in both languages.
+TEST(ViewerLayout, PolylineButtonsFitTheirTexts) {
+  for (const char* language : {"0", "1"}) {
+    ViewerWindow v({"ventrik", "", language});
+    ASSERT_TRUE(v->FormCreate());
+    for (QPushButton* b : {v->BTPolyPanelChiudi, v->BTPolyPanelQuit}) {
+      EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+      EXPECT_LE(b->geometry().right(), v->PolyPanel->width()) << b->text().toStdString();
+    }
+  }
 }
 
 }  // namespace

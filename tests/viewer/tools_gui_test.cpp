@@ -245,6 +245,22 @@ TEST(ViewerPrinting, PrintsToAPdfFileAndResetsThePanel) {
   EXPECT_FALSE(v->PanStampa->isVisibleTo(v.main.get()));
 }
 
+// The header's texts follow one another with room between them, however long each is.
+TEST(ViewerPrinting, HeaderTextsDoNotRunIntoEachOther) {
+  QImage page(2400, 600, QImage::Format_RGB32);
+  QPainter p(&page);
+  QFont font("Arial");
+  font.setPointSize(10);
+  p.setFont(font);
+  const std::vector<QString> texts = {"X: Fact. 1 : 45.20 %", "Min. inertia 250", "Y: Fact. 2 : 31.00 %"};
+  const std::vector<int> at = header_positions(p.fontMetrics(), 30, texts);
+  ASSERT_EQ(at.size(), texts.size());
+  EXPECT_EQ(at[0], 30);
+  for (size_t i = 0; i + 1 < texts.size(); ++i) {
+    EXPECT_LT(at[i] + p.fontMetrics().horizontalAdvance(texts[i]), at[i + 1]) << texts[i].toStdString();
+  }
+}
+
 TEST(ViewerSaving, WritesThePlotAreaAsBitmapOrPngAndReportsACancel) {
   ViewerWindow v({"ventrik"}, 300, 200);
   ASSERT_TRUE(v->FormCreate());
@@ -257,9 +273,24 @@ TEST(ViewerSaving, WritesThePlotAreaAsBitmapOrPngAndReportsACancel) {
   EXPECT_EQ(bmp.size(), QSize(300, 200));
   EXPECT_EQ(bmp.pixelColor(10, 10), v->canvas().pixelColor(10, 10));
   EXPECT_EQ(v.dir.read("plot.bmp").substr(0, 2), "BM");
+  EXPECT_EQ(v.ui->file_requests.back().filters.size(), 3u);
+  EXPECT_EQ(v.ui->file_requests.back().filters[2].pattern, "*.PDF");
   v.ui->file_answers.push_back({v.dir.file("plot.PNG")});
   v->Salva1Click();
   EXPECT_EQ(v.dir.read("plot.PNG").substr(1, 3), "PNG");
+  // PNG and PDF carry the rulers and, below the plot, the axes with their percentages.
+  const QImage png(QString::fromStdString(v.dir.file("plot.PNG")));
+  ASSERT_EQ(png.size(), QSize(30 + 300, 20 + 200 + 24));
+  EXPECT_EQ(png.pixelColor(30 + 10, 20 + 10), v->canvas().pixelColor(10, 10));
+  EXPECT_EQ(png.pixelColor(5, 20 + 50), v->left_ruler().pixelColor(5, 50));
+  bool axis_text = false;
+  for (int x = 30; x < png.width() && !axis_text; ++x) {
+    for (int y = 20 + 200 + 2; y < png.height() - 2; ++y) axis_text = axis_text || png.pixelColor(x, y) != Qt::white;
+  }
+  EXPECT_TRUE(axis_text) << "the axes are written below the plot";
+  v.ui->file_answers.push_back({v.dir.file("plot.pdf")});
+  v->Salva1Click();
+  EXPECT_EQ(v.dir.read("plot.pdf").substr(0, 4), "%PDF");
   v->Salva1Click();  // no answer: cancelled
   EXPECT_EQ(v.last_box_text(), "Saving cancelled: no file was written.");
   v->show();

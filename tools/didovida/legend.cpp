@@ -45,8 +45,9 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
-// A variable line: "long name" kind n_classes. Names are written unescaped, so the name runs from the
-// first quote to the last one and the two numbers follow.
+// A variable line: "long name" kind, and for a CATEGORIAL variable its class count after the kind (the
+// other kinds carry no count). Names are written unescaped, so the name runs from the first quote to
+// the last one and the numbers follow.
 bool parse_variable_line(std::string_view line, LegendVariable& v) {
   std::size_t open = line.find('"');
   std::size_t close = line.rfind('"');
@@ -54,8 +55,12 @@ bool parse_variable_line(std::string_view line, LegendVariable& v) {
   v.name = std::string(line.substr(open + 1, close - open - 1));
   std::string_view rest = trim(line.substr(close + 1));
   std::size_t gap = rest.find_first_of(" \t");
-  if (gap == std::string_view::npos) return false;
-  return to_int(rest.substr(0, gap), v.kind) && to_int(rest.substr(gap), v.n_classes) && v.n_classes >= 0;
+  if (!to_int(rest.substr(0, gap), v.kind)) return false;
+  if (v.kind != KIND_CATEGORIAL) {
+    v.n_classes = 0;
+    return gap == std::string_view::npos;
+  }
+  return gap != std::string_view::npos && to_int(rest.substr(gap), v.n_classes) && v.n_classes >= 0;
 }
 
 // A category line: "code" "label". Codes are short and hold no quote; the label runs to the last quote.

@@ -1,7 +1,7 @@
 #pragma once
 // The legend the main program writes next to a data view: the number of variables, then one line per
-// variable ("long name" kind n_classes) and, for a CATEGORIAL variable, one line per category
-// ("code" "label").
+// variable ("long name" kind); a CATEGORIAL variable's line adds its class count and is followed by one
+// line per category ("code" "label").
 
 #include <string>
 #include <string_view>
@@ -18,7 +18,7 @@ inline constexpr int MAX_LEGEND_CATEGORIES = 100000;
 struct LegendVariable {
   std::string name;
   int kind = 0;
-  int n_classes = 0;
+  int n_classes = 0;  // CATEGORIAL variables only
   std::vector<std::pair<std::string, std::string>> categories;  // code, label
 };
 
