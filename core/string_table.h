@@ -10,7 +10,7 @@
 
 namespace kolm {
 
-constexpr int MESSAGE_COUNT = 865;  // the program uses message numbers 0 to 864
+constexpr int MESSAGE_COUNT = 878;  // the program uses message numbers 0 to 877
 
 // Loads the table for shell().settings.language from program_dir + "KOLMSTR.BIN" and sets
 // help_path. A file whose texts carry other printf placeholders than the program passes is refused

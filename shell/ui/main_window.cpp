@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include "analyses/ui/afatt_dlg_box.h"
+#include "utilities/ui/select1_dlg_box.h"
 #include "datasets/data_set.h"
 #include "platform/qt/menu_resource.h"
 #include "platform/ui_port.h"
@@ -212,6 +213,7 @@ void MainWindow::install_commands() {
   register_command(CMD_ABOUT, about_box);
   register_command(CMD_SET_TITLE, [this] { setWindowTitle(QString::fromUtf8(message(30))); });
   install_factorial_commands(*this);
+  install_selection_commands(*this);
 }
 
 }  // namespace kolm

@@ -29,6 +29,8 @@ namespace {
 
 const fs::path GOLDEN = fs::path(KOLM_SOURCE_DIR) / "tests" / "golden";
 const std::string OUT_TOKEN = "{out}";
+// Files that name their inputs (the header of a selected data set) hold the sample-data folder.
+const std::string EXAMPLES_DIR = (fs::path(KOLM_SOURCE_DIR) / "examples").string();
 constexpr double TOLERANCE = 1e-9;
 
 std::vector<std::string> case_names() {
@@ -115,8 +117,10 @@ TEST_P(Golden, ReplaysItsCommand) {
       std::string content = kolm::test::slurp(entry.path().string());
       if (entry.path().extension() == ".PCS")
         content = pcs_with_token(content, out_dir);
-      else if (!is_binary(entry.path().filename()))
+      else if (!is_binary(entry.path().filename())) {
         replace_all(content = without_times(content), out_dir, OUT_TOKEN);
+        replace_all(content, EXAMPLES_DIR, "{examples}");
+      }
       write_file(expected / entry.path().filename(), content);
     }
     GTEST_SKIP() << "expected files of " << GetParam() << " rewritten";
@@ -143,6 +147,7 @@ TEST_P(Golden, ReplaysItsCommand) {
     } else {
       std::string content = without_times(kolm::test::slurp(produced.string()));
       replace_all(content, out_dir, OUT_TOKEN);
+      replace_all(content, EXAMPLES_DIR, "{examples}");
       EXPECT_EQ(content, kolm::test::slurp(entry.path().string())) << name << " differs";
     }
   }

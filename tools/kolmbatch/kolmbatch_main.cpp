@@ -38,7 +38,12 @@ struct Verb {
 };
 
 const Verb VERBS[] = {
-    {"stats", run_stats, "stats --param FILE --data FILE [--name NAME] [--report FILE] [--replace] [--progress]"},
+    {"stats", run_stats,
+     "stats --param FILE --data FILE [--name NAME] [--report FILE] [--condition TEXT [--ids-as-numbers]]\n"
+     "      [--replace] [--progress]"},
+    {"select", run_select,
+     "select --param FILE --data FILE [--with PARAM,DATA]... --condition TEXT [--ids-as-numbers] --name NAME\n"
+     "      [--save-param FILE --save-data FILE] [--replace] [--progress]"},
     {"pca", run_pca,
      "pca --param FILE --data FILE --out DIR --active LIST [--supp LIST] [--weight N] [--label N]\n"
      "      [--name NAME] [--covariance] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE] [--replace] [--progress]"},

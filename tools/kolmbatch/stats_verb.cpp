@@ -10,6 +10,7 @@
 #include "datasets/load_data_set.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "condition_option.h"
 #include "console_ui.h"
 #include "verbs.h"
 #include "core/diagnostics.h"
@@ -26,6 +27,8 @@ const char* kind_word(int kind) {
   }
 }
 
+}  // namespace
+
 void print_statistics(const std::vector<Variable>& vars) {
   std::puts("number\tshort_name\tkind\tn_valid\tn_missing\tn_invalid\tmin\tmax\tmean\tstdev");
   for (size_t i = 0; i < vars.size(); ++i) {
@@ -40,6 +43,10 @@ void print_statistics(const std::vector<Variable>& vars) {
   }
 }
 
+namespace {
+
+}  // namespace
+
 void copy_error_listing(std::FILE* to) {
   std::FILE* listing = std::fopen(error_listing_path().c_str(), "rb");
   if (listing == nullptr) return;
@@ -48,14 +55,58 @@ void copy_error_listing(std::FILE* to) {
   std::fclose(listing);
 }
 
+namespace {
+
 int failure() {
   const std::string text = console_text(diagnostics().text());
   if (!text.empty()) std::fprintf(stderr, "%s\n", text.c_str());
   return 1;
 }
 
+// While it lives, the statistics passes count only the cases that satisfy the condition.
+class ConditionInForce {
+ public:
+  explicit ConditionInForce(const CompiledCondition& condition) {
+    DataSetsState& state = data_sets();
+    state.condition_active = true;
+    state.second_set_mode = false;
+    state.condition_text = condition.text;
+    state.condition_display = condition.display;
+    state.evaluate_condition = [&condition](const unsigned char* record) {
+      const unsigned char* records[1] = {record};
+      return static_cast<int>(evaluate_condition(condition.expr, records));
+    };
+  }
+  ~ConditionInForce() {
+    DataSetsState& state = data_sets();
+    state.condition_active = false;
+    state.evaluate_condition = nullptr;
+    state.condition_text.clear();
+    state.condition_display.clear();
+  }
+  ConditionInForce(const ConditionInForce&) = delete;
+  ConditionInForce& operator=(const ConditionInForce&) = delete;
+};
+
+// The figures of the counting pass over the selected cases: the minimum and maximum of the
+// selection, and for IDs the number of cases selected.
+std::vector<Variable> selected_figures(const DataSet& set) {
+  std::vector<Variable> vars = set.vars;
+  for (Variable& v : vars) {
+    if (v.is_numeric()) {
+      v.min = v.filtered_min;
+      v.max = v.filtered_max;
+    } else if (v.kind == ID) {
+      v.n_valid = data_sets().n_selected_units;
+      v.n_missing = v.n_invalid = 0;
+    }
+  }
+  return vars;
+}
+
 // Loads, reports and prints; the data set stays in its slot for the caller to free.
-int stats_on_slot(DataSet& set, const LoadRequest& request, const std::string& report) {
+int stats_on_slot(DataSet& set, const LoadRequest& request, const std::string& report,
+                  const ConditionArguments& condition) {
   const LoadResult result = load_data_set(set, request);
   if (result.outcome == LoadOutcome::DescriptionFaulty) {
     append_message(format_message(message(136), request.param_path.c_str()));
@@ -71,14 +122,25 @@ int stats_on_slot(DataSet& set, const LoadRequest& request, const std::string& r
   // printed figures are those of the load.
   const std::vector<Variable> loaded = set.vars;
   for (Variable& v : set.vars) v.needs_classes = true;
+  if (condition.text.empty()) {
+    if (distribution_report(set, cache_path(set), report) == 0) return 1;
+    print_statistics(loaded);
+    return 0;
+  }
+  CompiledCondition compiled;
+  if (!compile_batch_condition(condition, {&set}, ExprUse::SetVar, compiled)) return 1;
+  ConditionInForce in_force(compiled);
   if (distribution_report(set, cache_path(set), report) == 0) return 1;
-  print_statistics(loaded);
+  print_statistics(selected_figures(set));
   return 0;
 }
 
 }  // namespace
 
-int run_stats(const Arguments& arguments, Progress* progress) {
+int run_stats(const Arguments& given, Progress* progress) {
+  Arguments arguments = given;
+  ConditionArguments condition;
+  if (!take_condition_arguments(arguments, condition)) return 1;
   Arguments pairs;
   bool replace = false;
   for (const std::string& a : arguments) {
@@ -99,7 +161,7 @@ int run_stats(const Arguments& arguments, Progress* progress) {
     return failure();
   }
   const int slot = data_sets().current_data_set;
-  const int status = stats_on_slot(*data_set_at(slot), request, report);
+  const int status = stats_on_slot(*data_set_at(slot), request, report, condition);
   free_data_set(slot);  // also removes the cache and its views from the scratch folder
   return status;
 }

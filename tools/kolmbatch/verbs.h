@@ -2,10 +2,12 @@
 // The verbs of the batch front. Each takes the arguments after its name and returns the exit
 // status: 0 on success, 1 on failure (the reason printed on standard error).
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/progress.h"
+#include "datasets/data_set.h"
 
 namespace kolm::batch {
 
@@ -15,6 +17,12 @@ using Arguments = std::vector<std::string>;
 int run_stats(const Arguments& arguments, Progress* progress);
 int run_pca(const Arguments& arguments, Progress* progress);
 int run_ca(const Arguments& arguments, Progress* progress);
+int run_select(const Arguments& arguments, Progress* progress);
+
+// The statistics lines of the stats verb: a heading, then one line per variable.
+void print_statistics(const std::vector<Variable>& vars);
+// Copies the error listing of the last data reading to `to` (the scratch folder goes at the end).
+void copy_error_listing(std::FILE* to);
 
 // "--key value" pairs; false (with the reason on standard error) on an unknown key or a key
 // without its value.

@@ -1,0 +1,229 @@
+// Selecting cases into a new data set: the cases equal a plain filter of the data, parallel data
+// sets are read case by case, the new data set saves and loads back, and a refused request adds
+// nothing.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/diagnostics.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
+#include "datasets/cache_layout.h"
+#include "datasets/data_reader.h"
+#include "datasets/data_set_fixture.h"
+#include "datasets/data_text_writer.h"
+#include "datasets/param_file.h"
+#include "utilities/case_selection.h"
+#include "utilities/condition.h"
+
+namespace kolm {
+namespace {
+
+using test::DataSetTest;
+
+// id, income (empty: missing), region, age
+struct Person {
+  std::string id, income, region;
+  int age;
+};
+const std::vector<Person> PEOPLE = {
+    {"P01", "1200.5", "N", 34}, {"P02", "", "S", 51},      {"P03", "980", "C", 29},   {"P04", "2500", "N", 62},
+    {"P05", "n.a.", "N", 45},   {"P06", "3100.25", "S", 38}, {"P07", "450", "C", 71},  {"P08", "1800", "N", 41},
+    {"P09", "0", "S", 23},      {"P10", "2200", "C", 55},
+};
+const char* const PEOPLE_PARAM =
+    "FIELD_DELIMITER COMMA\n"
+    "MISSING_VALUE -9999\n"
+    "VARIABLE \"Person\" ID ID\n"
+    "VARIABLE \"Income\" INC QUANTITATIVE\nDECIMALS 2\n"
+    "VARIABLE \"Region\" REG CATEGORIAL 3\nVAL N \"North\"\nVAL C \"Centre\"\nVAL S \"South\"\n"
+    "VARIABLE \"Age\" AGE COUNT\n";
+// A second data set about the same people: hours worked, in the same order.
+const std::vector<double> HOURS = {40, 0, 38.5, 20, 45, 0, 0, 36, 12, 40};
+
+class CaseSelectionTest : public DataSetTest {
+ protected:
+  int load(const std::string& name, const std::string& param, const std::string& data) {
+    DataSet& set = new_set(name, param, data);
+    const int slot = data_sets().current_data_set;
+    EXPECT_EQ(read_parameter_file(set), STATUS_OK) << diagnostics().text();
+    EXPECT_GE(read_data_file(set), 0) << diagnostics().text();  // "n.a." is listed as an error
+    ++data_sets().n_open_data_sets;
+    return slot;
+  }
+  int people() {
+    std::string data;
+    for (const Person& p : PEOPLE) data += p.id + "," + p.income + "," + p.region + "," + std::to_string(p.age) + "\n";
+    return load("people", PEOPLE_PARAM, data);
+  }
+  int hours() {
+    std::string data;
+    for (double h : HOURS) data += std::to_string(h) + "\n";
+    return load("hours", "FIELD_DELIMITER COMMA\nVARIABLE \"Hours\" HRS QUANTITATIVE\nDECIMALS 1\n", data);
+  }
+
+  // The IDs (variable 1) of the cases in a data set's cache.
+  static std::vector<std::string> ids(const DataSet& set) {
+    std::vector<std::string> out;
+    CacheReader reader;
+    EXPECT_TRUE(reader.open(cache_path(set), set.record_size));
+    for (std::int32_t i = 0; i < set.n_units; ++i) {
+      const unsigned char* record = reader.next();
+      if (record == nullptr) break;
+      out.emplace_back(reinterpret_cast<const char*>(record + set.value_offsets[0]));
+    }
+    return out;
+  }
+
+  SelectionResult select(int source, std::vector<int> named, const std::string& name, const std::string& condition) {
+    SelectionRequest request;
+    request.source = source;
+    request.named = std::move(named);
+    request.name = name;
+    request.condition = condition;
+    diagnostics().clear();
+    return select_cases(request);
+  }
+};
+
+std::vector<std::string> filter(bool (*keep)(const Person&, double hours)) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < PEOPLE.size(); ++i)
+    if (keep(PEOPLE[i], HOURS[i])) out.push_back(PEOPLE[i].id);
+  return out;
+}
+
+bool has_income(const Person& p) { return !p.income.empty() && p.income != "n.a."; }
+
+TEST_F(CaseSelectionTest, TheSelectedCasesAreThoseAPlainFilterKeeps) {
+  const int source = people();
+  const struct {
+    const char* condition;
+    bool (*keep)(const Person&, double);
+  } rows[] = {
+      {"A2 > 1000 AND A3 = n", [](const Person& p, double) { return has_income(p) && std::stod(p.income) > 1000 && p.region == "N"; }},
+      {"A2 = MISSING OR A4 > 60", [](const Person& p, double) { return p.income.empty() || p.age > 60; }},
+      {"A2 <> MISSING AND A2 <> INVALID", [](const Person& p, double) { return has_income(p); }},
+      {"A1 >= 'p05' AND A3 <> S", [](const Person& p, double) { return p.id >= "P05" && p.region != "S"; }},
+      {"A2 / A4 > 40", [](const Person& p, double) { return has_income(p) && std::stod(p.income) / p.age > 40; }},
+      {"LN(A2) < 7", [](const Person& p, double) { return has_income(p) && std::stod(p.income) > 0 && std::log(std::stod(p.income)) < 7; }},
+  };
+  int k = 0;
+  for (const auto& row : rows) {
+    const std::string name = "sel" + std::to_string(k++);
+    const SelectionResult result = select(source, {source}, name, row.condition);
+    ASSERT_EQ(result.status, STATUS_OK) << row.condition << ": " << diagnostics().text();
+    const DataSet& made = *data_set_at(result.slot);
+    EXPECT_EQ(ids(made), filter(row.keep)) << row.condition;
+    // The mask of the condition API agrees with the cases copied.
+    CompiledCondition condition;
+    ASSERT_TRUE(compile_condition(row.condition, {data_set_at(source)}, ConditionOptions{}, condition).ok());
+    std::vector<unsigned char> mask;
+    ASSERT_EQ(evaluate_condition_mask(condition, {data_set_at(source)}, mask), STATUS_OK);
+    std::vector<std::string> masked;
+    for (size_t i = 0; i < mask.size(); ++i)
+      if (mask[i] == 1) masked.push_back(PEOPLE[i].id);
+    EXPECT_EQ(masked, filter(row.keep)) << row.condition;
+  }
+}
+
+TEST_F(CaseSelectionTest, AConditionReadsCaseIOfEveryNamedDataSet) {
+  const int source = people();
+  const int other = hours();
+  const SelectionResult result = select(source, {other, source}, "workers", "A1 >= 36 AND B4 < 50");
+  ASSERT_EQ(result.status, STATUS_OK) << diagnostics().text();
+  EXPECT_EQ(ids(*data_set_at(result.slot)), filter([](const Person& p, double h) { return h >= 36 && p.age < 50; }));
+  EXPECT_EQ(data_sets().current_data_set, result.slot);
+  // The hours data set's cases, selected by the people's ages.
+  const SelectionResult hours_of_elders = select(other, {source, other}, "elders", "A4 > 50");
+  ASSERT_EQ(hours_of_elders.status, STATUS_OK) << diagnostics().text();
+  EXPECT_EQ(data_set_at(hours_of_elders.slot)->n_units, 4);
+}
+
+TEST_F(CaseSelectionTest, TheNewDataSetHasStatisticsAndSavesAndLoadsBack) {
+  const int source = people();
+  const SelectionResult result = select(source, {source}, "north", "A3 = N");
+  ASSERT_EQ(result.status, STATUS_OK) << diagnostics().text();
+  DataSet& made = *data_set_at(result.slot);
+  EXPECT_EQ(made.n_units, 4);
+  EXPECT_EQ(made.cache_name, "north.BIN");
+  EXPECT_FALSE(made.saved);
+  const Variable& age = made.vars[3];
+  EXPECT_EQ(age.n_valid, 4);
+  EXPECT_DOUBLE_EQ(age.mean, (34 + 62 + 45 + 41) / 4.0);
+  EXPECT_DOUBLE_EQ(made.vars[1].max, 2500);
+  EXPECT_EQ(made.vars[1].n_invalid, 1);
+
+  ASSERT_TRUE(write_data_text(made, cache_path(made), files.file("north.csv"), ','));
+  ASSERT_TRUE(write_parameter_file(made, files.file("north.par"), ','));
+  ASSERT_TRUE(new_data_set_slot());
+  DataSet& back = *current_data_set();
+  back.name = "back";
+  back.param_path = files.file("north.par");
+  back.data_path = files.file("north.csv");
+  ASSERT_EQ(read_parameter_file(back), STATUS_OK) << diagnostics().text();
+  ASSERT_GE(read_data_file(back), 0) << diagnostics().text();
+  EXPECT_EQ(ids(back), ids(made));
+  EXPECT_EQ(back.vars[2].category_codes, made.vars[2].category_codes);
+  EXPECT_DOUBLE_EQ(back.vars[3].mean, age.mean);
+  EXPECT_DOUBLE_EQ(back.vars[1].mean, made.vars[1].mean);
+  const std::string written = files.read("north.par");
+  EXPECT_EQ(written.substr(0, made.header_text.size()), made.header_text);
+}
+
+TEST_F(CaseSelectionTest, EachSelectionFromASelectionAddsOneBlockToTheHeader) {
+  const int source = people();
+  data_set_at(source)->data_path.clear();  // a data set that exists only in the cache
+  const SelectionResult first = select(source, {source}, "one", "A4 > 30");
+  ASSERT_EQ(first.status, STATUS_OK) << diagnostics().text();
+  const std::string expected_first = format_text("# %s < %s >", message(470), "people") +
+                                     format_message(message(300), 8) + "\n# ' A4 > 30 '\n\n";
+  EXPECT_EQ(data_set_at(first.slot)->header_text, expected_first);
+  const SelectionResult second = select(first.slot, {first.slot}, "two", "A4 > 50");
+  ASSERT_EQ(second.status, STATUS_OK) << diagnostics().text();
+  EXPECT_EQ(data_set_at(second.slot)->header_text,
+            expected_first + "# " + format_message(message(301), 4) +
+                format_text("\n# %s\n#  < %s >\n\n", message(302), "A4 > 50"));
+}
+
+TEST_F(CaseSelectionTest, ARefusedSelectionAddsNoDataSet) {
+  const int source = people();
+  const int other = hours();
+  DataSet& shorter = *data_set_at(load("short", "FIELD_DELIMITER COMMA\nVARIABLE \"X\" X QUANTITATIVE\n", "1\n2\n"));
+  const int short_slot = find_data_set(shorter.name);
+  const struct {
+    std::vector<int> named;
+    const char* name;
+    const char* condition;
+    int message;
+    int offset;
+  } rows[] = {
+      {{source}, "none", "A4 > 100", 297, -1},
+      {{source}, "PEOPLE", "A4 > 1", 279, -1},
+      {{source, short_slot}, "x", "A4 > 1", 258, -1},
+      {{}, "x", "A4 > 1", 78, -1},
+      {{source}, "x", "", 261, -1},
+      {{source}, "x", "A4 > 1 AND B1 > 2", 264, 11},
+      {{source, other}, "x", "A3 = 'N'", 520, 5},
+      {{source}, "", "A4 > 1", 77, -1},
+      {{source}, "a/b", "A4 > 1", 186, -1},
+  };
+  const int open_before = data_sets().n_open_data_sets;
+  for (const auto& row : rows) {
+    const SelectionResult result = select(source, row.named, row.name, row.condition);
+    EXPECT_NE(result.status, STATUS_OK) << row.condition;
+    EXPECT_EQ(result.slot, -1);
+    EXPECT_EQ(result.condition.offset, row.offset) << row.condition;
+    EXPECT_EQ(data_sets().n_open_data_sets, open_before) << row.condition;
+    const std::string text = message(row.message);
+    const std::string head = text.substr(0, text.find('%'));
+    EXPECT_NE(diagnostics().text().find(head), std::string::npos) << row.condition << ": " << diagnostics().text();
+  }
+  EXPECT_EQ(find_data_set("none"), -1);
+}
+
+}  // namespace
+}  // namespace kolm

@@ -1,0 +1,161 @@
+// kolmbatch select: loads a data set (and the parallel data sets of --with), selects the cases
+// that satisfy the condition into a new data set as the selection dialog does, prints its
+// statistics in the stats format and, with --save-param/--save-data, writes it as a parameter
+// file and a delimited data file.
+
+#include <cstdio>
+#include <filesystem>
+
+#include "condition_option.h"
+#include "console_ui.h"
+#include "core/diagnostics.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
+#include "datasets/cache_layout.h"
+#include "datasets/data_reader.h"
+#include "datasets/data_text_writer.h"
+#include "datasets/load_data_set.h"
+#include "datasets/param_file.h"
+#include "datasets/statistics.h"
+#include "utilities/case_selection.h"
+#include "verbs.h"
+
+namespace kolm::batch {
+namespace {
+
+int failure() {
+  const std::string text = console_text(diagnostics().text());
+  if (!text.empty()) std::fprintf(stderr, "%s\n", text.c_str());
+  return 1;
+}
+
+// Frees every data set the run opened, with its cache, when the run ends.
+class OpenedSets {
+ public:
+  ~OpenedSets() {
+    for (int slot : slots) {
+      free_data_set(slot);
+      --data_sets().n_open_data_sets;
+    }
+  }
+  std::vector<int> slots;
+};
+
+// Loads one data set under the stem of its data file (made unique among the open ones).
+bool load(const std::string& param, const std::string& data, Progress* progress, OpenedSets& opened, int& slot) {
+  LoadRequest request{data, param, std::filesystem::path(data).stem().string()};
+  request.progress = progress;
+  const std::string stem = request.name;
+  for (int k = 2; find_data_set(request.name) >= 0; ++k) request.name = stem + "-" + std::to_string(k);
+  if (!new_data_set_slot()) {
+    set_message(message(88));
+    failure();
+    return false;
+  }
+  slot = data_sets().current_data_set;
+  ++data_sets().n_open_data_sets;
+  opened.slots.push_back(slot);
+  const LoadResult result = load_data_set(*data_set_at(slot), request);
+  if (result.outcome == LoadOutcome::DescriptionFaulty) {
+    append_message(format_message(message(136), param.c_str()));
+    failure();
+    return false;
+  }
+  if (result.outcome != LoadOutcome::Loaded) return false;  // already shown on standard error
+  if (result.data_errors > 0) {
+    std::fprintf(stderr, "%s\n", console_text(format_message(message(140), data.c_str(),
+                                                              error_listing_path().c_str())).c_str());
+    copy_error_listing(stderr);
+  }
+  return true;
+}
+
+// The counts of every variable of the new data set, as the stats verb prints them after a load.
+void print_selected(DataSet& set) {
+  for (Variable& v : set.vars) v.needs_classes = true;
+  compute_distributions(set, cache_path(set), false);
+  for (Variable& v : set.vars) {
+    if (v.kind == ID) v.n_valid = set.n_units;
+  }
+  print_statistics(set.vars);
+}
+
+bool save(DataSet& set, const std::string& param, const std::string& data) {
+  const int delimiter = set.delimiter != 0 ? set.delimiter : ',';
+  return write_data_text(set, cache_path(set), data, delimiter) && write_parameter_file(set, param, delimiter);
+}
+
+}  // namespace
+
+int run_select(const Arguments& given, Progress* progress) {
+  Arguments arguments = given;
+  ConditionArguments condition;
+  if (!take_condition_arguments(arguments, condition)) return 1;
+  Arguments pairs;
+  std::vector<std::string> with;
+  bool replace = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--replace") {
+      replace = true;
+    } else if (arguments[i] == "--with" && i + 1 < arguments.size()) {
+      with.push_back(arguments[++i]);
+    } else {
+      pairs.push_back(arguments[i]);
+    }
+  }
+  std::vector<std::string> values;
+  if (!parse_options(pairs, {"--param", "--data", "--name", "--save-param", "--save-data"}, values)) return 1;
+  const std::string& save_param = values[3];
+  const std::string& save_data = values[4];
+  if (values[0].empty() || values[1].empty() || values[2].empty() || condition.text.empty()) {
+    std::fputs("kolmbatch: select needs --param, --data, --name and --condition\n", stderr);
+    return 1;
+  }
+  if (save_param.empty() != save_data.empty()) {
+    std::fputs("kolmbatch: --save-param and --save-data go together\n", stderr);
+    return 1;
+  }
+  std::vector<std::string> inputs = {values[0], values[1]};
+  std::vector<std::pair<std::string, std::string>> parallel;
+  for (const std::string& pair : with) {
+    const size_t comma = pair.find(',');
+    if (comma == std::string::npos || comma == 0 || comma + 1 == pair.size()) {
+      std::fprintf(stderr, "kolmbatch: --with needs PARAM,DATA, not %s\n", pair.c_str());
+      return 1;
+    }
+    parallel.emplace_back(pair.substr(0, comma), pair.substr(comma + 1));
+    inputs.push_back(parallel.back().first);
+    inputs.push_back(parallel.back().second);
+  }
+  if (!save_param.empty() && !outputs_may_be_written({save_param, save_data}, inputs, replace)) return 1;
+
+  OpenedSets opened;
+  SelectionRequest request;
+  if (!load(values[0], values[1], progress, opened, request.source)) return 1;
+  request.named.push_back(request.source);
+  for (const auto& [param, data] : parallel) {
+    int slot = -1;
+    if (!load(param, data, progress, opened, slot)) return 1;
+    request.named.push_back(slot);
+  }
+  request.name = values[2];
+  request.condition = condition.text;
+  request.ids_as_numbers = condition.ids_as_numbers;
+  request.progress = progress;
+  diagnostics().clear();
+  const SelectionResult result = select_cases(request);
+  if (result.status != STATUS_OK) {
+    if (result.condition_fault) {
+      print_condition_fault(condition.text, result.condition);
+      return 1;
+    }
+    return failure();
+  }
+  opened.slots.push_back(result.slot);
+  DataSet& made = *data_set_at(result.slot);
+  if (!save_param.empty() && !save(made, save_param, save_data)) return failure();
+  print_selected(made);
+  return 0;
+}
+
+}  // namespace kolm::batch
