@@ -18,6 +18,7 @@ int run_stats(const Arguments& arguments, Progress* progress);
 int run_pca(const Arguments& arguments, Progress* progress);
 int run_ca(const Arguments& arguments, Progress* progress);
 int run_select(const Arguments& arguments, Progress* progress);
+int run_merge(const Arguments& arguments, Progress* progress);
 
 // The statistics lines of the stats verb: a heading, then one line per variable.
 void print_statistics(const std::vector<Variable>& vars);
