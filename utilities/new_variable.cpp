@@ -27,7 +27,12 @@ ExprOutcome check_condition(const ExprContext& context, const std::string& condi
   table.tokens.reserve(TOKEN_CAPACITY);
   ExprOutcome outcome = tokenize_expression(context, condition, table);
   if (!outcome.ok()) {
-    if (outcome.offset >= 0) outcome.offset += condition_at;
+    if (outcome.offset >= 0) {
+      outcome.offset += condition_at;
+    } else {  // a fault without a place of its own, such as an unclosed parenthesis: the line
+      outcome.offset = line_at;
+      outcome.length = line_length;
+    }
     return outcome;
   }
   Diagnostics own;
