@@ -53,7 +53,7 @@ TEST_F(MergeVerb, SaveWritesFilesBesideTheScriptThatLoadBack) {
             "P3 S   -9999   120.0 older     3 2\n"
             "P4 N  8000.0   -9999 older -9999 1\n");
   const BatchRun loaded = kolm::test::run_kolmbatch(
-      {"stats", "--param", temp.file("made.txt"), "--data", temp.file("made.csv")}, "", temp.path().string());
+      {"stats", "--param", temp.file("made.txt"), "--data", temp.file("made.csv"), "--report", temp.file("made.stat")}, "", temp.path().string());
   ASSERT_EQ(loaded.status, 0) << loaded.err;
   EXPECT_EQ(loaded.out.substr(loaded.out.find('\n') + 1), made.out.substr(made.out.find('\n') + 1));
   EXPECT_NE(temp.read("made.txt").find("\"Income doubled\""), std::string::npos);
