@@ -28,10 +28,29 @@ size_t bounded_length(const char* text, size_t limit) {
   return end == nullptr ? limit : static_cast<size_t>(static_cast<const char*>(end) - text);
 }
 
+// An ID's text, or its whole number when IDs are compared as numbers; kept out of load() so that
+// the numeric path stays small enough to be inlined.
+[[gnu::noinline]] Value load_id(const CompiledExpr& expr, const ExprOperand& operand, const unsigned char* at) {
+  Value v;
+  v.variable = true;
+  const char* text = reinterpret_cast<const char*>(at);
+  const size_t size = bounded_length(text, std::min<size_t>(static_cast<size_t>(operand.width), MAX_COMPARED_TEXT));
+  if (!expr.ids_as_numbers) {
+    v.text = text;
+    v.text_size = size;
+    return v;
+  }
+  char digits[MAX_COMPARED_TEXT + 1];
+  std::memcpy(digits, text, size);
+  digits[size] = '\0';
+  v.number = static_cast<double>(std::atol(digits));
+  return v;
+}
+
 // An operand's value for this case; COUNT and CATEGORIAL codes become the real codes so that
 // every later test needs only one pair of them.
-Value load(const CompiledExpr& expr, const ExprOperand& operand, const double* results,
-           const unsigned char* const* records, const double* aux) {
+inline Value load(const CompiledExpr& expr, const ExprOperand& operand, const double* results,
+                  const unsigned char* const* records, const double* aux) {
   Value v;
   switch (operand.source) {
     case OperandSource::Constant:
@@ -49,23 +68,10 @@ Value load(const CompiledExpr& expr, const ExprOperand& operand, const double* r
       return v;
     case OperandSource::Variable: break;
   }
-  v.variable = true;
   const unsigned char* at = records[operand.data_set] + operand.offset;
+  if (operand.kind == ID) return load_id(expr, operand, at);
+  v.variable = true;
   const ExprCodes& c = expr.codes;
-  if (operand.kind == ID) {
-    const char* text = reinterpret_cast<const char*>(at);
-    const size_t size = bounded_length(text, std::min<size_t>(static_cast<size_t>(operand.width), MAX_COMPARED_TEXT));
-    if (!expr.ids_as_numbers) {
-      v.text = text;
-      v.text_size = size;
-      return v;
-    }
-    char digits[MAX_COMPARED_TEXT + 1];
-    std::memcpy(digits, text, size);
-    digits[size] = '\0';
-    v.number = static_cast<double>(std::atol(digits));
-    return v;
-  }
   if (operand.kind == QUANTITATIVE) {
     v.number = get_le_double(at);
     v.state = v.number == c.missing ? State::Missing : v.number == c.invalid ? State::Invalid : State::Plain;
@@ -100,16 +106,18 @@ double verdict(ExprOp op, int order) {
 
 // A variable holding the missing or invalid code has no value for a comparison, except that
 // `= MISSING`, `<> MISSING`, `= INVALID` and `<> INVALID` ask exactly about those codes.
-double compare(const CompiledExpr& expr, ExprOp op, Value a, Value b) {
-  if (a.state == State::Plain && b.state == State::Plain) {
-    if (a.text != nullptr || b.text != nullptr) {
-      if (a.text == nullptr || b.text == nullptr) return EXPR_MISSING;
-      return verdict(op, compare_texts(a, b));
+inline double compare(const CompiledExpr& expr, ExprOp op, const Value& left, const Value& right) {
+  if (left.state == State::Plain && right.state == State::Plain) {
+    if (left.text != nullptr || right.text != nullptr) {
+      if (left.text == nullptr || right.text == nullptr) return EXPR_MISSING;
+      return verdict(op, compare_texts(left, right));
     }
-    return verdict(op, a.number < b.number ? -1 : a.number > b.number ? 1 : 0);
+    return verdict(op, left.number < right.number ? -1 : left.number > right.number ? 1 : 0);
   }
   if (op != ExprOp::Equal && op != ExprOp::NotEqual) return EXPR_MISSING;
-  if (a.state == State::Plain) std::swap(a, b);  // the variable with a code on the left
+  const bool swapped = left.state == State::Plain;  // the variable with a code on the left
+  const Value& a = swapped ? right : left;
+  const Value& b = swapped ? left : right;
   if (b.variable || b.text != nullptr) return EXPR_MISSING;
   const double own = a.state == State::Missing ? expr.codes.missing : expr.codes.invalid;
   const double other = a.state == State::Missing ? expr.codes.invalid : expr.codes.missing;

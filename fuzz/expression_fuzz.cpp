@@ -1,0 +1,113 @@
+// Expression texts of any content against a small pair of data sets: compiling must end with a
+// status whose place lies inside the text, and a compiled expression must evaluate on any record
+// to 1, 0 or no value (conditions) or to a number that is never a NaN (formulas).
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data_set_fuzz_support.h"
+#include "datasets/cache_layout.h"
+#include "platform/byte_io.h"
+#include "utilities/expression.h"
+
+namespace {
+
+using namespace kolm;
+
+Variable variable(const char* name, int kind, int width = 0) {
+  Variable v;
+  v.long_name = name;
+  v.kind = kind;
+  v.width = width;
+  if (kind == CATEGORIAL) {
+    v.category_codes = {"N", "C", "01", "maj"};
+    v.category_labels = {"a", "b", "c", "d"};
+    v.n_classes = 4;
+  }
+  v.mean = 12.5;
+  v.sum = 1e300;
+  v.stdev = 3;
+  return v;
+}
+
+struct Sets {
+  DataSet a, b;
+  Sets() {
+    a.name = "people";
+    a.vars = {variable("Income", QUANTITATIVE), variable("Age", COUNT), variable("Region", CATEGORIAL),
+              variable("Code", ID, 6), variable("Hours", QUANTITATIVE)};
+    b.name = "homes";
+    b.vars = {variable("Rent", QUANTITATIVE), variable("Rooms", COUNT)};
+    for (DataSet* s : {&a, &b}) {
+      s->n_vars = static_cast<int>(s->vars.size());
+      compute_value_offsets(*s);
+    }
+  }
+};
+
+Sets& sets() {
+  static Sets s;
+  return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kolm::fuzz::set_up_engine();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  Sets& s = sets();
+  static const ExprUse USES[] = {ExprUse::Select, ExprUse::Crosstab, ExprUse::MergeFormula, ExprUse::MergeCondition};
+  const ExprUse use = USES[data[0] & 3];
+  const bool ids_as_numbers = (data[0] & 4) != 0;
+  std::vector<const DataSet*> named = {&s.a, &s.b};
+  if (use == ExprUse::Crosstab) named.pop_back();
+  const ExprContext context = program_expr_context(use, named, ids_as_numbers);
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  CompiledExpr expr;
+  const ExprOutcome outcome = compile_expression(context, text, expr);
+  if (!outcome.ok()) {
+    if (!expr.empty()) std::abort();
+    if (outcome.offset >= 0 && static_cast<size_t>(outcome.offset) + static_cast<size_t>(outcome.length) > text.size())
+      std::abort();
+  }
+  (void)expression_display_form(text, named, 2);
+  if (!outcome.ok()) return 0;
+  // Records: plain values, the codes, zeros, and bytes of the input itself.
+  static const double VALUES[][3] = {{10, 30, 1}, {-9999, -9999, -9999}, {-998, -998, -998}, {0, 0, 0}, {-1, -5, 7}};
+  std::vector<unsigned char> ra(static_cast<size_t>(s.a.record_size)), rb(static_cast<size_t>(s.b.record_size));
+  for (int k = 0; k < 6; ++k) {
+    if (k < 5) {
+      const double* v = VALUES[k];
+      std::fill(ra.begin(), ra.end(), 0);
+      std::fill(rb.begin(), rb.end(), 0);
+      put_le_double(ra.data() + s.a.value_offsets[0], v[0]);
+      put_le32(ra.data() + s.a.value_offsets[1], static_cast<std::int32_t>(v[1]));
+      put_le32(ra.data() + s.a.value_offsets[2], static_cast<std::int32_t>(v[2]));
+      std::memcpy(ra.data() + s.a.value_offsets[3], "12ab", 4);
+      put_le_double(ra.data() + s.a.value_offsets[4], v[1]);
+      put_le_double(rb.data() + s.b.value_offsets[0], v[2]);
+      put_le32(rb.data() + s.b.value_offsets[1], static_cast<std::int32_t>(v[0]));
+    } else {  // whatever bytes: an ID field without its terminating zero included
+      for (size_t i = 0; i < ra.size(); ++i) ra[i] = data[i % size];
+      for (size_t i = 0; i < rb.size(); ++i) rb[i] = data[(i * 7) % size];
+    }
+    const unsigned char* records[2] = {ra.data(), rb.data()};
+    const double aux[AUX_VARIABLES] = {1, 2, 3, 4, 5, 6};
+    if (use == ExprUse::MergeFormula) {
+      if (std::isnan(evaluate_formula(expr, records, aux))) std::abort();
+    } else {
+      const double r = evaluate_condition(expr, records, aux);
+      if (r != 0 && r != 1 && r != EXPR_MISSING) std::abort();
+    }
+  }
+  return 0;
+}
