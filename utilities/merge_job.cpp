@@ -464,8 +464,12 @@ MergeResult run_merge(const MergeRequest& request) {
     made.header_text = merge_header_text(named, made.n_vars, plan.counts);
     made.saved = false;
     for (Variable& v : made.vars) v.needs_classes = v.is_numeric();
+    // An active condition was compiled for another data set's records: the new data set's
+    // statistics take every case.
+    const bool condition_active = state.condition_active;
     state.condition_active = false;
     if (compute_statistics(made, false) == 1) compute_classes(made, false, false);
+    state.condition_active = condition_active;
     made.max_categories = 0;
     for (const Variable& v : made.vars) {
       if (v.kind == CATEGORIAL) made.max_categories = std::max(made.max_categories, v.n_classes);
