@@ -44,6 +44,7 @@ const Verb VERBS[] = {
     {"select", run_select,
      "select --param FILE --data FILE [--with PARAM,DATA]... --condition TEXT [--ids-as-numbers] --name NAME\n"
      "      [--save-param FILE --save-data FILE] [--replace] [--progress]"},
+    {"merge", run_merge, "merge --script FILE [--save-param FILE --save-data FILE] [--replace] [--progress]"},
     {"pca", run_pca,
      "pca --param FILE --data FILE --out DIR --active LIST [--supp LIST] [--weight N] [--label N]\n"
      "      [--name NAME] [--covariance] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE] [--replace] [--progress]"},

@@ -31,6 +31,7 @@ int run_cluster(const Arguments& arguments, Progress* progress);
 int run_crosstab(const Arguments& arguments, Progress* progress);
 int run_correl(const Arguments& arguments, Progress* progress);
 int run_select(const Arguments& arguments, Progress* progress);
+int run_merge(const Arguments& arguments, Progress* progress);
 
 // Copies the error listing of the last data reading to `to` (the scratch folder goes at the end).
 void copy_error_listing(std::FILE* to);

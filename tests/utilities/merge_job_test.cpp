@@ -1,0 +1,356 @@
+// The merge: case i of the new data set is made from case i of every named data set; copies,
+// formulas, IF ... VAL variables and recodes against values worked out here from the raw data;
+// class bounds and names; refusals and a pass that fails half-way add nothing and leave no file.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/diagnostics.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
+#include "datasets/cache_layout.h"
+#include "datasets/data_reader.h"
+#include "datasets/data_set_fixture.h"
+#include "datasets/param_file.h"
+#include "utilities/merge_job.h"
+
+namespace kolm {
+namespace {
+
+using test::DataSetTest;
+
+constexpr double MISSING = -9999;
+constexpr double INVALID = -998;
+
+// people: id, income ("" missing, "n.a." invalid), region, age ("" missing)
+struct Person {
+  const char *id, *income, *region, *age;
+};
+const std::vector<Person> PEOPLE = {
+    {"P01", "1200.5", "N", "34"}, {"P02", "", "S", "51"},    {"P03", "980", "C", "29"},  {"P04", "2500", "N", "62"},
+    {"P05", "n.a.", "N", "18"},   {"P06", "3100.25", "S", ""}, {"P07", "450", "C", "50"},  {"P08", "1800", "N", "30"},
+};
+const char* const PEOPLE_PARAM =
+    "FIELD_DELIMITER COMMA\nMISSING_VALUE -9999\n"
+    "VARIABLE \"Person\" ID ID\n"
+    "VARIABLE \"Income\" INC QUANTITATIVE\nDECIMALS 2\n"
+    "VARIABLE \"Region\" REG CATEGORIAL 3\nVAL N \"North\"\nVAL C \"Centre\"\nVAL S \"South\"\n"
+    "VARIABLE \"age\" AGE COUNT\n";
+// homes, the same people in the same order: rooms (0 in one case), heating
+const std::vector<int> ROOMS = {3, 2, 0, 5, 1, 4, 2, 3};
+const std::vector<std::string> HEATING = {"G", "E", "W", "G", "E", "W", "G", "E"};
+const char* const HOMES_PARAM =
+    "FIELD_DELIMITER COMMA\nMISSING_VALUE -9999\n"
+    "VARIABLE \"Rooms\" ROOMS COUNT\n"
+    "VARIABLE \"Heating\" HEAT CATEGORIAL 3\nVAL G \"Gas\"\nVAL E \"Electric\"\nVAL W \"Wood\"\n";
+
+double value_of(const char* text) {
+  const std::string t = text;
+  if (t.empty()) return MISSING;
+  if (t == "n.a.") return INVALID;
+  return std::stod(t);
+}
+
+class MergeTest : public DataSetTest {
+ protected:
+  int load(const std::string& name, const std::string& param, const std::string& data) {
+    DataSet& set = new_set(name, param, data);
+    const int slot = data_sets().current_data_set;
+    EXPECT_EQ(read_parameter_file(set), STATUS_OK) << diagnostics().text();
+    EXPECT_GE(read_data_file(set), 0) << diagnostics().text();
+    ++data_sets().n_open_data_sets;
+    return slot;
+  }
+  void load_both() {
+    std::string people, homes;
+    for (const Person& p : PEOPLE) people += std::string(p.id) + "," + p.income + "," + p.region + "," + p.age + "\n";
+    for (size_t i = 0; i < ROOMS.size(); ++i) homes += std::to_string(ROOMS[i]) + "," + HEATING[i] + "\n";
+    a_ = load("people", PEOPLE_PARAM, people);
+    b_ = load("homes", HOMES_PARAM, homes);
+  }
+  MergeResult merge(MergeRequest request) {
+    diagnostics().clear();
+    return run_merge(request);
+  }
+  // Every value of the new data set's cache as a double (IDs as 0).
+  static std::vector<std::vector<double>> values(const DataSet& set) {
+    std::vector<std::vector<double>> out;
+    CacheReader reader;
+    EXPECT_TRUE(reader.open(cache_path(set), set.record_size));
+    for (std::int32_t i = 0; i < set.n_units; ++i) {
+      const unsigned char* record = reader.next();
+      if (record == nullptr) break;
+      out.emplace_back();
+      for (int v = 0; v < set.n_vars; ++v) out.back().push_back(record_value(set, record, v));
+    }
+    return out;
+  }
+  static std::set<std::string> scratch_files() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(shell().scratch_dir)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+  RecodeDefinition class_recode(int variable, const ClassRequest& classes, const std::string& name) {
+    RecodeDefinition d;
+    d.name = name;
+    EXPECT_TRUE(make_class_recode(*data_set_at(a_), variable, classes, true, d)) << diagnostics().text();
+    return d;
+  }
+  int a_ = -1, b_ = -1;
+};
+
+TEST_F(MergeTest, EachCaseCombinesCaseIOfTheNamedDataSets) {
+  load_both();
+  MergeRequest r;
+  r.named = {a_, b_};
+  r.name = "combined";
+  r.formulas = {{"A2 / B1", "Income per room", QUANTITATIVE, 2}, {"A4 * 2 + B1", "Twice age", COUNT, 0}};
+  IfValDefinition young;
+  ASSERT_TRUE(parse_if_val_lines(program_expr_context(ExprUse::MergeCondition, {data_set_at(a_), data_set_at(b_)}, false),
+                                 "IF A4 < 30 VAL = young\nIF A4 >= 30 AND B2 = G VAL = gas\n", young)
+                  .ok());
+  young.name = "Young or gas";
+  r.if_vals = {young};
+  ClassRequest free;
+  free.threshold_type = THRESHOLD_EXPLICIT;
+  free.free = {30, 50};
+  r.recodes = {class_recode(3, free, "age")};
+  RecodeDefinition heat;
+  heat.data_set = 1;
+  heat.variable = 1;
+  ASSERT_TRUE(make_group_recode(data_set_at(b_)->vars[1], {0, 1, 0}, heat));  // G, W together; E alone
+  heat.name = "Heating group";
+  r.recodes.push_back(heat);
+  r.columns = {{ColumnSource::Copy, 0, 0, 0},    {ColumnSource::Copy, 1, 1, 0},    {ColumnSource::Formula, 0, 0, 0},
+               {ColumnSource::Formula, 0, 0, 1}, {ColumnSource::IfVal, 0, 0, 0},   {ColumnSource::Recode, 0, 0, 0},
+               {ColumnSource::Recode, 0, 0, 1},  {ColumnSource::Copy, 0, 2, 0}};
+  const MergeResult result = merge(r);
+  ASSERT_EQ(result.status, STATUS_OK) << diagnostics().text();
+  const DataSet& made = *data_set_at(result.slot);
+  EXPECT_EQ(made.n_units, static_cast<std::int32_t>(PEOPLE.size()));
+  EXPECT_EQ(made.value_offsets, (std::vector<int>{0, 4, 8, 16, 20, 24, 28, 32}));  // ID "P01" takes 3 + 1
+  EXPECT_EQ(made.record_size, 36);
+  const std::vector<std::vector<double>> got = values(made);
+  ASSERT_EQ(got.size(), PEOPLE.size());
+  const std::vector<std::string> codes = {"N", "C", "S"};
+  const std::vector<std::string> heating = {"G", "E", "W"};
+  for (size_t i = 0; i < PEOPLE.size(); ++i) {
+    const double income = value_of(PEOPLE[i].income);
+    const double age = value_of(PEOPLE[i].age);
+    const double rooms = ROOMS[i];
+    // The language: a missing operand or a division by zero has no value; an invalid one takes
+    // part with its code.
+    const double per_room = income == MISSING || rooms == 0 ? MISSING : income / rooms;
+    const double twice = age == MISSING ? MISSING : age * 2 + rooms;
+    const double group = age == MISSING ? INVALID : age < 30 ? 0 : HEATING[i] == "G" ? 1 : INVALID;
+    const double age_class = age == MISSING ? MISSING : age < 30 ? 0 : age < 50 ? 1 : 2;
+    const double heat_group = HEATING[i] == "E" ? 1 : 0;
+    const double heat_code = static_cast<double>(std::find(heating.begin(), heating.end(), HEATING[i]) - heating.begin());
+    const std::vector<double> want = {0, heat_code, per_room, twice, group, age_class, heat_group,
+                                      static_cast<double>(std::find(codes.begin(), codes.end(), PEOPLE[i].region) - codes.begin())};
+    for (size_t v = 0; v < want.size(); ++v) EXPECT_NEAR(got[i][v], want[v], 1e-9) << "case " << i << " variable " << v;
+  }
+  EXPECT_EQ(made.vars[2].n_missing, 2);  // P02 income missing, P03 no rooms
+  EXPECT_EQ(made.vars[3].n_missing, 1);
+  EXPECT_EQ(made.vars[4].n_invalid, 3);  // P06 has no age; P02 and P08 are neither young nor on gas
+  EXPECT_EQ(made.vars[5].n_missing, 1);
+  EXPECT_EQ(made.vars[4].category_codes, (std::vector<std::string>{"young", "gas"}));
+  EXPECT_EQ(made.vars[5].category_labels, (std::vector<std::string>{"age 18-29", "age 30-49", "age>=50"}));
+  EXPECT_EQ(made.vars[6].category_labels, (std::vector<std::string>{"Group 1", "Group 2"}));
+  EXPECT_EQ(made.vars[1].long_name, "Heating");
+  EXPECT_EQ(made.vars[2].kind, QUANTITATIVE);
+  EXPECT_EQ(made.vars[3].kind, COUNT);
+  EXPECT_EQ(made.max_categories, 3);
+  EXPECT_EQ(made.header_text.substr(0, made.header_text.find('\n')), std::string("# ") + message(394));
+  EXPECT_NE(made.header_text.find(data_set_at(b_)->data_path), std::string::npos);
+}
+
+TEST_F(MergeTest, ClassBoundsFollowTheThresholdType) {
+  load_both();
+  const Variable before = data_set_at(a_)->vars[1];
+  const struct {
+    int type, n;
+    std::vector<double> free, bounds;
+  } rows[] = {
+      // Income: valid values 450 .. 3100.25.
+      {THRESHOLD_WIDTH, 2, {}, {450, 450 + (3100.25 - 450) / 2}},
+      {THRESHOLD_EXPLICIT, 0, {1000, 2000}, {450, 1000, 2000}},
+      {THRESHOLD_EXPLICIT, 0, {100, 1000, 5000}, {450, 1000}},  // bounds outside the values are dropped
+      {THRESHOLD_EXPLICIT, 0, {450, 1200.5}, {450, 1200.5}},
+  };
+  for (const auto& row : rows) {
+    ClassRequest classes;
+    classes.threshold_type = row.type;
+    classes.n_classes = row.n;
+    classes.free = row.free;
+    const RecodeDefinition d = class_recode(1, classes, "inc");
+    ASSERT_EQ(d.thresholds.size(), row.bounds.size()) << row.type;
+    for (size_t i = 0; i < row.bounds.size(); ++i) EXPECT_NEAR(d.thresholds[i], row.bounds[i], 1e-9) << row.type;
+  }
+  // Equal frequency splits the six valid incomes three and three.
+  ClassRequest frequency;
+  frequency.threshold_type = THRESHOLD_FREQUENCY;
+  frequency.n_classes = 2;
+  const RecodeDefinition halves = class_recode(1, frequency, "inc");
+  ASSERT_EQ(halves.thresholds.size(), 2u);
+  int below = 0;
+  for (const Person& p : PEOPLE) {
+    const double x = value_of(p.income);
+    if (x != MISSING && x != INVALID && recode_class(halves.thresholds, x) == 0) ++below;
+  }
+  EXPECT_EQ(below, 3);
+  // The source keeps its own classes.
+  const Variable& after = data_set_at(a_)->vars[1];
+  EXPECT_EQ(after.n_classes, before.n_classes);
+  EXPECT_EQ(after.threshold_type, before.threshold_type);
+  EXPECT_EQ(after.thresholds, before.thresholds);
+  EXPECT_EQ(after.weight, before.weight);
+
+  // A value on a bound opens its class; values below the first bound fall into the first.
+  const std::vector<double> t = {18, 30, 50};
+  const std::pair<double, int> values[] = {{17, 0}, {18, 0}, {29.5, 0}, {30, 1}, {49.99, 1}, {50, 2}, {1e9, 2}};
+  for (const auto& [x, c] : values) EXPECT_EQ(recode_class(t, x), c) << x;
+
+  const struct {
+    int type, n;
+    std::vector<double> free;
+    int message_number;
+  } refused[] = {
+      {7, 2, {}, 127}, {THRESHOLD_WIDTH, 0, {}, 129}, {THRESHOLD_FREQUENCY, 501, {}, 128},
+      {THRESHOLD_EXPLICIT, 0, {}, 217}, {THRESHOLD_EXPLICIT, 0, {5000, 6000}, 291},
+  };
+  for (const auto& row : refused) {
+    RecodeDefinition d;
+    diagnostics().clear();
+    EXPECT_FALSE(make_class_recode(*data_set_at(a_), 1, ClassRequest{row.n, row.type, -1, row.free}, true, d));
+    EXPECT_EQ(diagnostics().text(), message(row.message_number)) << row.message_number;
+  }
+}
+
+TEST_F(MergeTest, ClassNamesShowTheBoundsAtOneMoreDecimal) {
+  const struct {
+    int decimals;
+    std::vector<double> t;
+    std::vector<std::string> names;
+  } rows[] = {
+      {0, {18, 30, 50}, {"x 18-29", "x 30-49", "x>=50"}},
+      {0, {1, 2, 4}, {"x 1", "x 2-3", "x>=4"}},
+      {1, {0.5, 1.5, 2.5}, {"x 0.50-1.49", "x 1.50-2.49", "x>=2.50"}},
+  };
+  for (const auto& row : rows) {
+    Variable source;
+    source.decimals = row.decimals;
+    RecodeDefinition d;
+    d.name = "x";
+    d.thresholds = row.t;
+    default_class_names(source, d);
+    EXPECT_EQ(d.labels, row.names);
+    EXPECT_EQ(d.codes.front(), "1");
+    EXPECT_EQ(d.codes.back(), std::to_string(row.t.size()));
+  }
+}
+
+TEST_F(MergeTest, GroupsAndNamesAreChecked) {
+  Variable source;
+  source.kind = CATEGORIAL;
+  source.n_classes = 3;
+  source.category_codes = {"a", "b", "c"};
+  RecodeDefinition d;
+  ASSERT_TRUE(make_group_recode(source, {0, 1, 0}, d));
+  EXPECT_EQ(d.category_map, (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(d.codes, (std::vector<std::string>{"1", "2"}));
+  for (const std::vector<int>& map : {std::vector<int>{0, UNGROUPED, 0}, {0, 2, 0}, {0, 1}}) {
+    diagnostics().clear();
+    RecodeDefinition refused;
+    EXPECT_FALSE(make_group_recode(source, map, refused));
+    EXPECT_EQ(diagnostics().text(), message(388));
+  }
+  diagnostics().clear();
+  EXPECT_FALSE(set_category_names({"ab", "AB"}, {"x", "y"}, d));
+  EXPECT_EQ(diagnostics().text(), format_message(message(374), 2, "AB"));
+  EXPECT_FALSE(set_category_names({"abcdef", "b"}, {"x", "y"}, d));
+  EXPECT_TRUE(set_category_names({"lo", "hi"}, {"Low", "High"}, d));
+  EXPECT_EQ(d.labels, (std::vector<std::string>{"Low", "High"}));
+}
+
+TEST_F(MergeTest, RefusedRequestsAddNothing) {
+  load_both();
+  std::string other;
+  for (int i = 0; i < 3; ++i) other += std::to_string(i) + "\n";
+  const int short_set = load("short", "FIELD_DELIMITER COMMA\nVARIABLE \"n\" N COUNT\n", other);
+  const MergeColumn copy{ColumnSource::Copy, 0, 1, 0};
+  const struct {
+    std::vector<int> named;
+    std::string name;
+    std::vector<MergeColumn> columns;
+    std::string message;
+  } rows[] = {
+      {{}, "new", {copy}, format_message(message(78), message(341))},
+      {{a_, a_, a_, a_, a_, a_, a_, a_, a_, a_}, "new", {copy}, format_message(message(75), message(341))},
+      {{a_, short_set}, "new", {copy}, format_message(message(258), "short", "people")},
+      {{a_}, "new", {}, message(393)},
+      {{a_}, "", {copy}, message(77)},
+      {{a_, b_}, "HOMES", {copy}, format_message(message(278), "HOMES")},
+      {{b_}, "people", {copy}, message(279)},
+  };
+  const int open = data_sets().n_open_data_sets;
+  const std::set<std::string> files = scratch_files();
+  for (const auto& row : rows) {
+    MergeRequest r;
+    r.named = row.named;
+    r.name = row.name;
+    r.columns = row.columns;
+    EXPECT_NE(merge(r).status, STATUS_OK) << row.message;
+    EXPECT_EQ(diagnostics().text(), row.message);
+    EXPECT_EQ(data_sets().n_open_data_sets, open);
+  }
+  // A formula that does not compile names its column and the place of the fault.
+  MergeRequest r;
+  r.named = {a_};
+  r.name = "new";
+  r.formulas = {{"A2 + A3", "bad", QUANTITATIVE, 0}};
+  r.columns = {copy, {ColumnSource::Formula, 0, 0, 0}};
+  const MergeResult result = merge(r);
+  EXPECT_NE(result.status, STATUS_OK);
+  EXPECT_EQ(result.failed_column, 1);
+  EXPECT_EQ(result.place.offset, 5);  // A3 is CATEGORIAL
+  EXPECT_EQ(data_sets().n_open_data_sets, open);
+  EXPECT_EQ(scratch_files(), files);
+}
+
+TEST_F(MergeTest, APassThatFailsHalfWayLeavesNothingAndALaterMergeWorks) {
+  load_both();
+  const int open = data_sets().n_open_data_sets;
+  const int current = data_sets().current_data_set;
+  // The homes cache loses its last records: the pass stops when it reaches them.
+  const std::string homes_cache = cache_path(*data_set_at(b_));
+  std::filesystem::resize_file(homes_cache, static_cast<std::uintmax_t>(data_set_at(b_)->record_size) * 5);
+  const std::set<std::string> files = scratch_files();
+  MergeRequest r;
+  r.named = {a_, b_};
+  r.name = "combined";
+  r.columns = {{ColumnSource::Copy, 0, 1, 0}, {ColumnSource::Copy, 1, 0, 0}};
+  EXPECT_NE(merge(r).status, STATUS_OK);
+  EXPECT_EQ(diagnostics().text(), format_message(message(534), data_set_at(b_)->cache_name.c_str()));
+  EXPECT_EQ(data_sets().n_open_data_sets, open);
+  EXPECT_EQ(data_sets().current_data_set, current);
+  EXPECT_EQ(find_data_set("combined"), -1);
+  EXPECT_EQ(scratch_files(), files);
+
+  r.named = {a_};
+  r.columns = {{ColumnSource::Copy, 0, 1, 0}};
+  const MergeResult later = merge(r);
+  ASSERT_EQ(later.status, STATUS_OK) << diagnostics().text();
+  EXPECT_EQ(values(*data_set_at(later.slot)).size(), PEOPLE.size());
+  EXPECT_EQ(data_sets().n_open_data_sets, open + 1);
+}
+
+}  // namespace
+}  // namespace kolm

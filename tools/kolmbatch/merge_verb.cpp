@@ -1,0 +1,163 @@
+// kolmbatch merge: reads a merge script, loads its data sets, builds the new data set as the
+// merge dialog does, prints its statistics in the stats format and, with SAVE, writes it as a
+// parameter file and a data file that load back.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console_ui.h"
+#include "core/diagnostics.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
+#include "datasets/cache_layout.h"
+#include "datasets/data_reader.h"
+#include "datasets/data_text_writer.h"
+#include "datasets/load_data_set.h"
+#include "datasets/param_file.h"
+#include "datasets/statistics.h"
+#include "merge_script.h"
+#include "verbs.h"
+
+namespace kolm::batch {
+namespace {
+
+constexpr std::uintmax_t MAX_SCRIPT_BYTES = 1 << 20;
+
+int failure(const std::string& text) {
+  const std::string shown = console_text(text);
+  if (!shown.empty()) std::fprintf(stderr, "kolmbatch: %s\n", shown.c_str());
+  return 1;
+}
+
+// Frees every data set the run opened, with its cache, when the run ends.
+class OpenedSets {
+ public:
+  ~OpenedSets() {
+    for (int slot : slots) {
+      free_data_set(slot);
+      --data_sets().n_open_data_sets;
+    }
+  }
+  std::vector<int> slots;
+};
+
+// Loads one data set under the stem of its data file (made unique among the open ones).
+bool load(const std::string& param, const std::string& data, Progress* progress, OpenedSets& opened, int& slot) {
+  LoadRequest request{data, param, std::filesystem::path(data).stem().string()};
+  request.progress = progress;
+  const std::string stem = request.name;
+  for (int k = 2; find_data_set(request.name) >= 0; ++k) request.name = stem + "-" + std::to_string(k);
+  if (!new_data_set_slot()) return failure(message(88)) == 0;
+  slot = data_sets().current_data_set;
+  ++data_sets().n_open_data_sets;
+  opened.slots.push_back(slot);
+  const LoadResult result = load_data_set(*data_set_at(slot), request);
+  if (result.outcome == LoadOutcome::DescriptionFaulty) {
+    append_message(format_message(message(136), param.c_str()));
+    return failure(diagnostics().text()) == 0;
+  }
+  if (result.outcome != LoadOutcome::Loaded) return false;  // already shown on standard error
+  if (result.data_errors > 0) {
+    std::fprintf(stderr, "%s\n", console_text(format_message(message(140), data.c_str(),
+                                                              error_listing_path().c_str())).c_str());
+    copy_error_listing(stderr);
+  }
+  return true;
+}
+
+bool read_text(const std::string& path, std::string& text) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size > MAX_SCRIPT_BYTES) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  text = all.str();
+  return static_cast<bool>(in) || in.eof();
+}
+
+std::string beside(const std::filesystem::path& folder, const std::string& path) {
+  const std::filesystem::path p(path);
+  return p.is_absolute() ? path : (folder / p).string();
+}
+
+void print_made(DataSet& set) {
+  for (Variable& v : set.vars) v.needs_classes = true;
+  compute_distributions(set, cache_path(set), false);
+  for (Variable& v : set.vars) {
+    if (v.kind == ID) v.n_valid = set.n_units;
+  }
+  print_statistics(set.vars);
+}
+
+}  // namespace
+
+int run_merge(const Arguments& given, Progress* progress) {
+  Arguments arguments;
+  bool replace = false;
+  for (const std::string& argument : given) {
+    if (argument == "--replace") {
+      replace = true;
+    } else {
+      arguments.push_back(argument);
+    }
+  }
+  std::vector<std::string> values;
+  if (!parse_options(arguments, {"--script", "--save-param", "--save-data"}, values)) return 1;
+  if (values[0].empty()) return failure("merge needs --script FILE");
+  if (values[1].empty() != values[2].empty()) return failure("--save-param and --save-data go together");
+  std::string text;
+  if (!read_text(values[0], text)) return failure(format_message(message(61), values[0].c_str()));
+  MergeScript script;
+  std::string error;
+  if (!read_merge_script(text, script, error)) return failure(values[0] + ", " + error);
+  const std::filesystem::path folder = std::filesystem::path(values[0]).parent_path();
+  std::vector<std::string> inputs;
+  for (auto& [param, data] : script.data_sets) {
+    param = beside(folder, param);
+    data = beside(folder, data);
+    inputs.push_back(param);
+    inputs.push_back(data);
+  }
+  if (!values[1].empty()) {  // the command line's files take the place of SAVE
+    script.save_param = values[1];
+    script.save_data = values[2];
+  } else if (!script.save_param.empty()) {
+    script.save_param = beside(folder, script.save_param);
+    script.save_data = beside(folder, script.save_data);
+  }
+  if (!script.save_param.empty()) {
+    if (!outputs_may_be_written({script.save_param, script.save_data}, inputs, replace)) return 1;
+  }
+
+  OpenedSets opened;
+  std::vector<DataSet*> named;
+  MergeRequest request;
+  for (const auto& [param, data] : script.data_sets) {
+    int slot = -1;
+    if (!load(param, data, progress, opened, slot)) return 1;
+    named.push_back(data_set_at(slot));
+    request.named.push_back(slot);
+  }
+  if (!build_merge_request(script, named, request, error)) return failure(values[0] + ", " + error);
+  request.progress = progress;
+  diagnostics().clear();
+  const MergeResult result = kolm::run_merge(request);
+  if (result.status != STATUS_OK) return failure(values[0] + ": " + diagnostics().text());
+  opened.slots.push_back(result.slot);
+  DataSet& made = *data_set_at(result.slot);
+  if (!script.save_param.empty()) {
+    diagnostics().clear();
+    const int delimiter = made.delimiter != 0 ? made.delimiter : ' ';
+    if (!write_data_text(made, cache_path(made), script.save_data, delimiter) ||
+        !write_parameter_file(made, script.save_param, delimiter)) {
+      return failure(diagnostics().text());
+    }
+  }
+  print_made(made);
+  return 0;
+}
+
+}  // namespace kolm::batch

@@ -1,0 +1,486 @@
+// The merge: checks of the request, the new data set's variables and column plan, and the
+// streaming pass that assembles its cases from the named data sets' caches.
+
+#include "utilities/merge_job.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "core/diagnostics.h"
+#include "core/file_names.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
+#include "datasets/cache_layout.h"
+#include "datasets/param_file.h"
+#include "datasets/statistics.h"
+#include "platform/private_file.h"
+
+namespace kolm {
+namespace {
+
+constexpr size_t WRITE_BUFFER = 1 << 20;
+
+// Where one value of the new record comes from and goes to.
+struct PlanEntry {
+  ColumnSource source = ColumnSource::Copy;
+  int data_set = 0;     // Copy, Recode: the named data set read
+  int in_offset = 0;    // Copy, Recode: the value's place in that data set's record
+  bool in_double = false;  // Recode: the source value is a double
+  int out_offset = 0;
+  int size = 0;
+  int compiled = 0;  // Formula: index in formulas; IfVal: in if_lines; Recode: in the request
+};
+
+// One compiled IF ... VAL line; an empty expression is the ELSE line.
+struct CompiledLine {
+  CompiledExpr condition;
+  bool is_else = false;
+  std::int32_t category = 0;
+};
+
+struct Plan {
+  std::vector<PlanEntry> entries;
+  std::vector<CompiledExpr> formulas;
+  std::vector<std::vector<CompiledLine>> if_lines;
+  int counts[4] = {0, 0, 0, 0};  // copied, formula, IF ... VAL, recoded
+};
+
+bool checked_name(const MergeRequest& request, const std::vector<const DataSet*>& named) {
+  if (request.name.empty()) {
+    append_message(message(77));
+    return false;
+  }
+  for (const DataSet* set : named) {
+    if (same_text_nocase(set->name, request.name)) {
+      append_message(format_message(message(278), request.name.c_str()));
+      return false;
+    }
+  }
+  if (find_data_set(request.name) >= 0) {
+    append_message(message(279));
+    return false;
+  }
+  if (request.name.size() > static_cast<size_t>(MAX_DATA_SET_NAME)) {
+    append_message(format_text("%s %s (max. %d)\n", message(186), request.name.c_str(), MAX_DATA_SET_NAME));
+    return false;
+  }
+  if (!is_plain_name(request.name)) {
+    append_message(refused_name_text(request.name));
+    return false;
+  }
+  return true;
+}
+
+// The checks of OK, in order. Messages collect in the diagnostics.
+bool request_is_sound(const MergeRequest& request, std::vector<const DataSet*>& named) {
+  if (request.named.empty()) {
+    append_message(format_message(message(78), message(341)));
+    return false;
+  }
+  if (request.named.size() > static_cast<size_t>(MAX_NAMED_DATA_SETS)) {
+    append_message(format_message(message(75), message(341)));
+    return false;
+  }
+  for (int slot : request.named) {
+    const DataSet* set = data_set_at(slot);
+    if (set == nullptr) {
+      append_message(message(74));
+      return false;
+    }
+    if (!named.empty() && set->n_units != named[0]->n_units) {
+      append_message(format_message(message(258), set->name.c_str(), named[0]->name.c_str()));
+      return false;
+    }
+    named.push_back(set);
+  }
+  if (request.columns.empty()) {
+    append_message(message(393));
+    return false;
+  }
+  return checked_name(request, named);
+}
+
+// A variable made by the merge, with the configured class settings.
+Variable new_variable(const std::string& name, int kind) {
+  const Settings& s = shell().settings;
+  Variable v;
+  v.long_name = name;
+  v.short_name = make_short_name(name);
+  v.kind = kind;
+  v.n_classes = s.default_n_classes;
+  v.threshold_type = s.default_threshold_type;
+  v.classes_default = true;
+  v.threshold_default = true;
+  v.weight = -1;
+  return v;
+}
+
+Variable categorial_variable(const std::string& name, const std::vector<std::string>& codes,
+                             const std::vector<std::string>& labels) {
+  Variable v = new_variable(name, CATEGORIAL);
+  v.n_classes = static_cast<int>(codes.size());
+  v.category_codes = codes;
+  v.category_labels = labels;
+  v.decimals = 0;
+  size_t widest = 1;
+  for (const std::string& code : codes) widest = std::max(widest, code.size());
+  v.width = v.display_width = static_cast<int>(widest);
+  v.value_format = format_text("%%%ds ", v.display_width);
+  return v;
+}
+
+// A copied variable keeps its texts, settings, statistics and classes; its weight would name a
+// variable of another data set, so it goes.
+Variable copied_variable(const Variable& source) {
+  Variable v = source;
+  v.column = v.start = 0;
+  v.weight = -1;
+  v.classes_changed = false;
+  v.short_name_changed = false;
+  return v;
+}
+
+bool fail_column(MergeResult& result, size_t column, const ExprOutcome& outcome) {
+  result.failed_column = static_cast<int>(column);
+  result.place = outcome;
+  return false;
+}
+
+// The new data set's variables and the column plan; formulas and IF conditions are compiled
+// against the named data sets.
+bool make_plan(const MergeRequest& request, const std::vector<const DataSet*>& named, DataSet& made, Plan& plan,
+               MergeResult& result) {
+  const ExprContext formula_context = program_expr_context(ExprUse::MergeFormula, named, false);
+  const ExprContext condition_context = program_expr_context(ExprUse::MergeCondition, named, false);
+  int offset = 0;
+  for (size_t i = 0; i < request.columns.size(); ++i) {
+    const MergeColumn& column = request.columns[i];
+    PlanEntry entry;
+    entry.source = column.source;
+    entry.out_offset = offset;
+    Variable v;
+    switch (column.source) {
+      case ColumnSource::Copy: {
+        if (column.data_set < 0 || column.data_set >= static_cast<int>(named.size()) || column.variable < 0 ||
+            column.variable >= named[static_cast<size_t>(column.data_set)]->n_vars) {
+          set_message(message(74));
+          return false;
+        }
+        const DataSet& from = *named[static_cast<size_t>(column.data_set)];
+        v = copied_variable(from.vars[static_cast<size_t>(column.variable)]);
+        entry.data_set = column.data_set;
+        entry.in_offset = from.value_offsets[static_cast<size_t>(column.variable)];
+        ++plan.counts[0];
+        break;
+      }
+      case ColumnSource::Formula: {
+        const FormulaDefinition& d = request.formulas.at(static_cast<size_t>(column.definition));
+        CompiledExpr expr;
+        const ExprOutcome outcome = compile_expression(formula_context, d.formula, expr);
+        if (!outcome.ok()) return fail_column(result, i, outcome);
+        entry.compiled = static_cast<int>(plan.formulas.size());
+        plan.formulas.push_back(std::move(expr));
+        v = new_variable(d.name, d.kind == COUNT ? COUNT : QUANTITATIVE);
+        v.decimals = v.kind == COUNT ? 0 : std::clamp(d.decimals, 0, MAX_FORMULA_DECIMALS);
+        v.needs_classes = true;
+        ++plan.counts[1];
+        break;
+      }
+      case ColumnSource::IfVal: {
+        const IfValDefinition& d = request.if_vals.at(static_cast<size_t>(column.definition));
+        std::vector<CompiledLine> lines;
+        for (const IfValLine& line : d.lines) {
+          CompiledLine compiled;
+          compiled.is_else = line.is_else;
+          compiled.category = line.category;
+          if (!line.is_else) {
+            const ExprOutcome outcome = compile_expression(condition_context, line.condition, compiled.condition);
+            if (!outcome.ok()) return fail_column(result, i, outcome);
+          }
+          lines.push_back(std::move(compiled));
+        }
+        entry.compiled = static_cast<int>(plan.if_lines.size());
+        plan.if_lines.push_back(std::move(lines));
+        v = categorial_variable(d.name, d.codes, d.labels);
+        ++plan.counts[2];
+        break;
+      }
+      case ColumnSource::Recode: {
+        const RecodeDefinition& d = request.recodes.at(static_cast<size_t>(column.definition));
+        if (d.data_set < 0 || d.data_set >= static_cast<int>(named.size()) || d.variable < 0 ||
+            d.variable >= named[static_cast<size_t>(d.data_set)]->n_vars || d.codes.empty()) {
+          set_message(message(74));
+          return false;
+        }
+        const DataSet& from = *named[static_cast<size_t>(d.data_set)];
+        entry.data_set = d.data_set;
+        entry.in_offset = from.value_offsets[static_cast<size_t>(d.variable)];
+        entry.in_double = from.vars[static_cast<size_t>(d.variable)].kind == QUANTITATIVE;
+        entry.compiled = column.definition;
+        v = categorial_variable(d.name, d.codes, d.labels);
+        ++plan.counts[3];
+        break;
+      }
+    }
+    entry.size = cache_value_size(v);
+    offset += entry.size;
+    if (offset > MAX_RECORD_BYTES) {
+      set_message(message(88));
+      return false;
+    }
+    if (column.source != ColumnSource::Copy && !alloc_class_arrays(v)) return false;
+    made.max_name_len = std::max(made.max_name_len, static_cast<int>(v.long_name.size()));
+    made.vars.push_back(std::move(v));
+    made.value_offsets.push_back(entry.out_offset);
+    plan.entries.push_back(entry);
+  }
+  made.n_vars = static_cast<int>(made.vars.size());
+  made.record_size = offset;
+  return true;
+}
+
+// Per-variable tallies of the pass.
+struct Tally {
+  double min = 1e10;
+  double max = -1e10;
+};
+
+// One case: the values of every column of the new record, from the named data sets' records.
+void assemble(const MergeRequest& request, const Plan& plan, const unsigned char* const* records,
+              unsigned char* out, DataSet& made, std::vector<Tally>& tallies) {
+  const Settings& s = shell().settings;
+  for (size_t i = 0; i < plan.entries.size(); ++i) {
+    const PlanEntry& e = plan.entries[i];
+    Variable& v = made.vars[i];
+    unsigned char* to = out + e.out_offset;
+    switch (e.source) {
+      case ColumnSource::Copy:
+        std::memcpy(to, records[e.data_set] + e.in_offset, static_cast<size_t>(e.size));
+        break;
+      case ColumnSource::Formula: {
+        double x = evaluate_formula(plan.formulas[static_cast<size_t>(e.compiled)], records);
+        if (v.kind == QUANTITATIVE) {
+          if (!std::isfinite(x)) x = s.missing_value_code;
+          if (x == s.missing_value_code) ++v.n_missing;
+          put_le_double(to, x);
+        } else {
+          // Truncated toward zero; a value no 32-bit count can hold has no value.
+          const bool fits = x > -2147483648.0 && x < 2147483648.0;
+          const std::int32_t k = fits ? static_cast<std::int32_t>(x) : s.missing_value_int;
+          if (k == s.missing_value_int) ++v.n_missing;
+          put_le32(to, k);
+          x = k;
+        }
+        Tally& t = tallies[i];
+        t.min = std::min(t.min, x);
+        t.max = std::max(t.max, x);
+        break;
+      }
+      case ColumnSource::IfVal: {
+        std::int32_t category = s.invalid_value_int;
+        for (const CompiledLine& line : plan.if_lines[static_cast<size_t>(e.compiled)]) {
+          if (line.is_else || evaluate_condition(line.condition, records) == 1.0) {
+            category = line.category;
+            break;
+          }
+        }
+        if (category == s.invalid_value_int) {
+          ++v.n_invalid;
+        } else {
+          ++v.n_valid;
+          ++v.class_counts[static_cast<size_t>(category)];
+        }
+        put_le32(to, category);
+        break;
+      }
+      case ColumnSource::Recode: {
+        const RecodeDefinition& d = request.recodes[static_cast<size_t>(e.compiled)];
+        const unsigned char* at = records[e.data_set] + e.in_offset;
+        const double x = e.in_double ? get_le_double(at) : static_cast<double>(get_le32(at));
+        const bool missing = x == (e.in_double ? s.missing_value_code : s.missing_value_int);
+        const bool invalid = x == (e.in_double ? s.invalid_value_code : s.invalid_value_int);
+        std::int32_t category = s.invalid_value_int;
+        if (missing) {
+          category = made.missing_code;
+          ++v.n_missing;
+        } else if (!invalid && !d.groups) {
+          category = recode_class(d.thresholds, x);
+        } else if (!invalid && x >= 0 && x < static_cast<double>(d.category_map.size())) {
+          category = d.category_map[static_cast<size_t>(x)];
+        }
+        if (!missing) {
+          if (category == s.invalid_value_int) {
+            ++v.n_invalid;
+          } else {
+            ++v.n_valid;
+            ++v.class_counts[static_cast<size_t>(category)];
+          }
+        }
+        put_le32(to, category);
+        break;
+      }
+    }
+  }
+}
+
+// The streaming pass: case i of every named data set, read in blocks, makes case i of the new
+// cache. False with the message in the diagnostics.
+bool assemble_cases(const MergeRequest& request, const std::vector<const DataSet*>& named, const Plan& plan,
+                    DataSet& made, std::vector<Tally>& tallies) {
+  std::vector<std::unique_ptr<CacheReader>> readers;
+  for (const DataSet* set : named) {
+    readers.push_back(std::make_unique<CacheReader>());
+    if (!readers.back()->open(cache_path(*set), set->record_size)) {
+      set_message(format_message(message(61), cache_path(*set).c_str()));
+      return false;
+    }
+  }
+  const std::string out_path = cache_path(made);
+  FilePtr out = recreate_exclusive_file(out_path, WRITE_BUFFER);
+  if (!out) {
+    set_message(format_message(message(62), out_path.c_str()));
+    return false;
+  }
+  std::vector<unsigned char> record(static_cast<size_t>(std::max(made.record_size, 1)), 0);
+  std::vector<const unsigned char*> records(named.size(), nullptr);
+  const size_t size = static_cast<size_t>(made.record_size);
+  for (std::int32_t i = 0; i < made.n_units; ++i) {
+    for (size_t k = 0; k < readers.size(); ++k) {
+      records[k] = readers[k]->next();
+      if (records[k] == nullptr) {
+        set_message(format_message(message(534), named[k]->cache_name.c_str()));
+        return false;
+      }
+    }
+    assemble(request, plan, records.data(), record.data(), made, tallies);
+    if (std::fwrite(record.data(), 1, size, out.get()) != size) {
+      set_message(format_message(message(62), out_path.c_str()));
+      return false;
+    }
+    if (!go_on(request.progress, "merging", i + 1, made.n_units)) {
+      set_message(message(STOPPED_MESSAGE));
+      return false;
+    }
+  }
+  if (std::fflush(out.get()) != 0) {
+    set_message(format_message(message(62), out_path.c_str()));
+    return false;
+  }
+  return true;
+}
+
+int printed_width(double value, int decimals) {
+  return static_cast<int>(format_text("%.*f", decimals, value).size());
+}
+
+// Widths and formats of the made variables, from the values the pass stored.
+void set_formats(const Plan& plan, const std::vector<Tally>& tallies, DataSet& made) {
+  const int missing_width = static_cast<int>(format_text("%d", made.missing_code).size());
+  for (size_t i = 0; i < plan.entries.size(); ++i) {
+    Variable& v = made.vars[i];
+    if (plan.entries[i].source == ColumnSource::Formula) {
+      const Tally& t = tallies[i];
+      const double lo = made.n_units > 0 ? t.min : 0.0;
+      const double hi = made.n_units > 0 ? t.max : 0.0;
+      const int d = v.kind == QUANTITATIVE ? v.decimals : 0;
+      const int w = std::max(printed_width(hi, d), printed_width(lo, d));
+      v.display_width = w;
+      v.int_digits = d == 0 ? w : w - d - 1;
+      v.value_format = format_text("%%%d.%df", w, d);
+      if (v.kind == QUANTITATIVE && d != 0) v.value_format_fine = format_text("%%%d.%df", w, d + 1);
+    }
+    if (v.n_missing != 0) v.display_width = std::max(v.display_width, missing_width);
+  }
+}
+
+}  // namespace
+
+bool parse_variable_reference(const std::string& text, const std::vector<const DataSet*>& named, int& data_set,
+                              int& variable) {
+  if (text.size() < 2 || text.size() > 7) return false;
+  const int set = (text[0] & ~0x20) - 'A';
+  if (set < 0 || set >= static_cast<int>(named.size())) return false;
+  int number = 0;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    number = number * 10 + (text[i] - '0');
+  }
+  if (number < 1 || number > named[static_cast<size_t>(set)]->n_vars) return false;
+  data_set = set;
+  variable = number - 1;
+  return true;
+}
+
+std::string merge_header_text(const std::vector<const DataSet*>& named, int n_vars, const int counts[4]) {
+  std::string text = format_text("# %s\n", message(394));
+  for (const DataSet* set : named) {
+    if (!set->data_path.empty()) {
+      text += format_text("# < %s >\n", set->data_path.c_str());
+    } else {
+      text += "# " + format_message(message(472), set->name.c_str()) + "\n";
+    }
+  }
+  return text + format_message(message(395), '#', n_vars, counts[0], counts[1], counts[2], counts[3]) + "\n\n";
+}
+
+MergeResult run_merge(const MergeRequest& request) {
+  MergeResult result;
+  std::vector<const DataSet*> named;
+  if (!request_is_sound(request, named)) return result;
+  DataSetsState& state = data_sets();
+  const int previous = state.current_data_set;
+  if (!new_data_set_slot()) {
+    set_message(message(88));
+    return result;
+  }
+  const int slot = state.current_data_set;
+  ++state.n_open_data_sets;
+  DataSet& made = *data_set_at(slot);
+  const auto undo = [&] {
+    free_data_set(slot);
+    --state.n_open_data_sets;
+    state.current_data_set = previous;
+    return result;
+  };
+  try {
+    const Settings& s = shell().settings;
+    made.name = request.name;
+    made.missing_value = s.missing_value_code;
+    made.missing_code = s.missing_value_int;
+    made.delimiter = ' ';
+    made.n_units = named[0]->n_units;
+    Plan plan;
+    if (!make_plan(request, named, made, plan, result)) return undo();
+    std::string path = shell().scratch_dir + made.name;
+    unique_file_name(path, 2, "bin");
+    made.cache_name = path.substr(shell().scratch_dir.size());
+    std::vector<Tally> tallies(plan.entries.size());
+    if (!assemble_cases(request, named, plan, made, tallies)) return undo();
+    set_formats(plan, tallies, made);
+    made.header_text = merge_header_text(named, made.n_vars, plan.counts);
+    made.saved = false;
+    for (Variable& v : made.vars) v.needs_classes = v.is_numeric();
+    // An active condition was compiled for another data set's records: the new data set's
+    // statistics take every case.
+    const bool condition_active = state.condition_active;
+    state.condition_active = false;
+    if (compute_statistics(made, false) == 1) compute_classes(made, false, false);
+    state.condition_active = condition_active;
+    made.max_categories = 0;
+    for (const Variable& v : made.vars) {
+      if (v.kind == CATEGORIAL) made.max_categories = std::max(made.max_categories, v.n_classes);
+    }
+  } catch (const std::bad_alloc&) {
+    set_message(message(88));
+    return undo();
+  }
+  result.status = STATUS_OK;
+  result.slot = slot;
+  return result;
+}
+
+}  // namespace kolm
