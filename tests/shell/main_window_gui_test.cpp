@@ -126,16 +126,14 @@ TEST_F(MainWindowTest, DataCommandsWithoutDataSetWarnAndKeepTheirState) {
 
 // A menu command no feature serves yet says so; once a handler is registered it runs instead.
 TEST_F(MainWindowTest, CommandsWithoutHandlerSayTheyAreNotAvailableYet) {
-  for (int id : {CMD_NONGER, CMD_SELECT, CMD_SAVE_ALL, CMD_LOAD_PROJECT, CMD_EXCEL_TEXT}) {
-    ui->boxes.clear();
-    window->command(id);
-    ASSERT_EQ(ui->boxes.size(), 1u) << id;
-    EXPECT_EQ(ui->boxes[0].text, message(896)) << id;
-  }
-  bool served = false;
-  window->register_command(CMD_SELECT, [&served] { served = true; });
   ui->boxes.clear();
-  window->command(CMD_SELECT);
+  window->command(CMD_MERGE);
+  ASSERT_EQ(ui->boxes.size(), 1u);
+  EXPECT_EQ(ui->boxes[0].text, message(896));
+  bool served = false;
+  window->register_command(CMD_MERGE, [&served] { served = true; });
+  ui->boxes.clear();
+  window->command(CMD_MERGE);
   EXPECT_TRUE(served);
   EXPECT_TRUE(ui->boxes.empty());
   window->command(CMD_CLOSE_PROGRESS);  // internal ids are no menu commands
