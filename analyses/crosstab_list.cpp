@@ -10,14 +10,12 @@
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "platform/output_file.h"
+#include "platform/program_state.h"
 #include "platform/ui_port.h"
 
 namespace kolm {
 
-CrosstabListState& crosstab_list() {
-  static CrosstabListState state;
-  return state;
-}
+CrosstabListState& crosstab_list() { return program_state().part<CrosstabListState>(); }
 
 void reset_crosstab_list() { crosstab_list() = CrosstabListState(); }
 

@@ -1,5 +1,4 @@
 #include "analyses/factorial_params.h"
-#include "platform/program_state.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include "datasets/data_set.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "platform/program_state.h"
 
 namespace kolm {
 

@@ -1,8 +1,8 @@
 #include "core/errors.h"
-#include "platform/program_state.h"
 
 #include <string>
 
+#include "platform/program_state.h"
 #include "platform/ui_port.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"

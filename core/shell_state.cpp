@@ -1,9 +1,9 @@
 #include "core/shell_state.h"
-#include "platform/program_state.h"
 
 #include <cstdarg>
 
 #include "core/diagnostics.h"
+#include "platform/program_state.h"
 
 namespace kolm {
 namespace {

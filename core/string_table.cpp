@@ -1,10 +1,10 @@
 #include "core/string_table.h"
-#include "platform/program_state.h"
 
 #include <cstdio>
 #include <utility>
 
 #include "platform/byte_io.h"
+#include "platform/program_state.h"
 #include "platform/ui_port.h"
 #include "core/message_file.h"
 #include "core/shell_state.h"

@@ -1,5 +1,4 @@
 #include "datasets/data_set.h"
-#include "platform/program_state.h"
 
 #include <cctype>
 #include <cstdio>
@@ -7,6 +6,7 @@
 
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "platform/program_state.h"
 
 namespace kolm {
 namespace {

@@ -13,6 +13,7 @@
 #include "datasets/line_reader.h"
 #include "platform/output_file.h"
 #include "platform/private_file.h"
+#include "platform/program_state.h"
 
 namespace kolm {
 namespace {
@@ -297,10 +298,7 @@ ConversionResult SpreadsheetConverter::run() {
 
 }  // namespace
 
-ConversionSettings& conversion_settings() {
-  static ConversionSettings settings;
-  return settings;
-}
+ConversionSettings& conversion_settings() { return program_state().part<ConversionSettings>(); }
 
 void reset_conversion_settings() { conversion_settings() = ConversionSettings{}; }
 

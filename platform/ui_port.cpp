@@ -1,4 +1,5 @@
 #include "platform/ui_port.h"
+
 #include "platform/program_state.h"
 
 #include <cstdio>

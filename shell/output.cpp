@@ -1,11 +1,11 @@
 #include "shell/output.h"
-#include "platform/program_state.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
 
 #include "platform/private_file.h"
+#include "platform/program_state.h"
 #include "platform/ui_port.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"

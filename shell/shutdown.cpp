@@ -7,6 +7,7 @@
 #include "analyses/factorial_params.h"
 #include "core/shell_state.h"
 #include "datasets/data_set.h"
+#include "platform/program_state.h"
 #include "shell/data_set_closing.h"
 #include "shell/startup.h"
 
@@ -14,10 +15,7 @@ namespace kolm {
 
 const char* const SCRATCH_PATTERNS[6] = {".bin", ".txt", ".stat", ".leg", ".doc", ".dat"};
 
-ShutdownState& shutdown_state() {
-  static ShutdownState state;
-  return state;
-}
+ShutdownState& shutdown_state() { return program_state().part<ShutdownState>(); }
 
 void reset_shutdown_state() { shutdown_state() = ShutdownState(); }
 

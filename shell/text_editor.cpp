@@ -1,11 +1,11 @@
 #include "shell/text_editor.h"
-#include "platform/program_state.h"
 
 #include <strings.h>
 
 #include "datasets/data_set.h"
 #include "datasets/legend_file.h"
 #include "platform/paths.h"
+#include "platform/program_state.h"
 #include "platform/ui_port.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"

@@ -2,10 +2,10 @@
 // file or shows its report. It refers to both by path only, so it outlives nothing it points to.
 
 #include <string>
-#include "platform/program_state.h"
 
 #include "analyses/ui/afatt_dlg_box.h"
 #include "platform/paths.h"
+#include "platform/program_state.h"
 #include "platform/ui_port.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"

@@ -2,7 +2,6 @@
 // hooks the programs install (texts, help topics).
 
 #include <QAbstractButton>
-#include "platform/program_state.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -14,6 +13,7 @@
 #include <cstdio>
 
 #include "platform/qt/dialog_host.h"
+#include "platform/program_state.h"
 #include "platform/ui_port.h"
 
 namespace kolm {

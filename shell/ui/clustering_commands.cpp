@@ -14,6 +14,7 @@
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "datasets/data_set.h"
+#include "platform/program_state.h"
 #include "platform/qt/menu_resource.h"
 #include "shell/menu_state.h"
 #include "shell/output.h"
@@ -22,8 +23,7 @@
 namespace kolm {
 
 ClusteringUiState& clustering_ui() {
-  static ClusteringUiState state;
-  return state;
+  return program_state().part<ClusteringUiState>([](void*) { reset_clustering_ui(); });
 }
 
 void reset_clustering_ui() {
