@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "core/diagnostics.h"
 #include "expression_fixture.h"
@@ -44,19 +46,26 @@ std::string number_text(double x) {
   return text;
 }
 
+// Appends the parts (GCC's -O3 misreads chains of + on temporaries as overlapping copies).
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view part : parts) out.append(part);
+  return out;
+}
+
 // Parentheses only where the precedence (or the left association) needs them.
 std::string print(const Node& n) {
   const auto side = [&](const Node& child, bool right) {
     const bool wrap = precedence(child) < precedence(n) || (right && precedence(child) == precedence(n));
-    return wrap ? "(" + print(child) + ")" : print(child);
+    return wrap ? joined({"(", print(child), ")"}) : print(child);
   };
   switch (n.kind) {
     case Node::Var: return n.op;
     case Node::Num: return number_text(n.number);
-    case Node::Neg: return n.a->kind == Node::Var ? "-" + print(*n.a) : "-(" + print(*n.a) + ")";
-    case Node::Func: return "-(" + n.op + "(" + print(*n.a) + "))";  // a function may not follow an operator
-    case Node::Not: return "NOT (" + print(*n.a) + ")";
-    default: return side(*n.a, false) + " " + n.op + " " + side(*n.b, true);
+    case Node::Neg: return n.a->kind == Node::Var ? joined({"-", print(*n.a)}) : joined({"-(", print(*n.a), ")"});
+    case Node::Func: return joined({"-(", n.op, "(", print(*n.a), "))"});  // a function may not follow an operator
+    case Node::Not: return joined({"NOT (", print(*n.a), ")"});
+    default: return joined({side(*n.a, false), " ", n.op, " ", side(*n.b, true)});
   }
 }
 
