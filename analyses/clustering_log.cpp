@@ -39,7 +39,10 @@ std::string clustering_batch_command(const ClusteringRequest& request, const std
                         " --random-start " + std::to_string(request.random_start);
   if (!chosen.empty()) {
     command += " --choose ";
-    for (std::size_t i = 0; i < chosen.size(); ++i) command += (i ? "," : "") + std::to_string(chosen[i]);
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+      if (i > 0) command += ',';
+      command += std::to_string(chosen[i]);
+    }
   }
   return command;
 }

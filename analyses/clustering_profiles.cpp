@@ -229,19 +229,19 @@ Status write_profile_table(const ClusteringRun& run, const ClusterLevel& level, 
     return 62;
   }
   std::string text = format_text("\"CLASS\",\"NUM\",\"%s\"", message(591));
-  for (const std::string& name : run.head.column_names) text += ",\"" + name + "\"";
+  for (const std::string& name : run.head.column_names) text.append(",\"").append(name).append("\"");
   text += "\n";
   for (int c = 0; c < prof.n; ++c) {
     text += format_text("%d,%d,%6.1f", c + 1, level.counts[static_cast<std::size_t>(c)],
                         level.masses[static_cast<std::size_t>(c)] * 100);
-    for (int j = 0; j < prof.columns; ++j) text += "," + value_text(v, prof.row(c)[j]);
+    for (int j = 0; j < prof.columns; ++j) text.append(",").append(value_text(v, prof.row(c)[j]));
     text += "\n,,";
     for (int j = 0; j < prof.columns; ++j)
       text += format_text(",\"%s\"", profile_symbol_text(symbols[static_cast<std::size_t>(c) * prof.columns + j]));
     text += "\n";
   }
   text += format_text("\"OVERALL PROFILE\",%6d,100.0", static_cast<int>(run.objects_total()));
-  for (int j = 0; j < prof.columns; ++j) text += "," + value_text(v, prof.row(prof.n)[j]);
+  for (int j = 0; j < prof.columns; ++j) text.append(",").append(value_text(v, prof.row(prof.n)[j]));
   text += "\n";
   std::fputs(text.c_str(), file.get());
   if (!file.commit()) {
