@@ -59,11 +59,11 @@ std::string make_objects(const std::string& folder, long n) {
   out.i16(4);
   out.i16(2);
   out.i16(label_width + 8 * f + 9);
-  char label[label_width + 1];
+  char label[label_width + 24];  // room for any record number
   for (long o = 0; o < n; ++o) {
     std::memset(label, 0, sizeof label);
     std::snprintf(label, sizeof label, "U%ld", o + 1);
-    out.bytes(label, sizeof label);
+    out.bytes(label, label_width + 1);  // the label field: the name, zero-filled
     out.f64(1.0 / n);
     for (int i = 0; i < f; ++i) out.f64(coords[static_cast<size_t>(o) * f + i]);
   }

@@ -202,7 +202,7 @@ inline PcsFixture three_groups(int per_group = 4) {
   for (int g = 0; g < 3; ++g)
     for (int i = 0; i < per_group; ++i) {
       FixtureObject o;
-      o.label = "G" + std::to_string(g + 1) + "_" + std::to_string(i + 1);
+      o.label.append("G").append(std::to_string(g + 1)).append("_").append(std::to_string(i + 1));
       o.mass = 1.0 / n;
       o.coords = {centres[g][0] + offsets[i][0], centres[g][1] + offsets[i][1]};
       o.values = {o.coords[0] * 2 + 1, o.coords[1] - 3};

@@ -41,7 +41,11 @@ std::string describe(const DataSet& set) {
 class DictionaryTest : public DataSetTest {
  protected:
   int read(const std::string& text) {
-    DataSet& set = new_set("D" + std::to_string(++counter_), "[Dictionary]\n" + text, "");
+    std::string name = "D";
+    name.append(std::to_string(++counter_));
+    std::string description = "[Dictionary]\n";
+    description.append(text);
+    DataSet& set = new_set(name, description, "");
     last_ = &set;
     return read_dictionary(set);
   }
