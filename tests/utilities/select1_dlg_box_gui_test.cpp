@@ -39,7 +39,8 @@ class Select1DlgBoxTest : public DataSetTest {
     std::string data;
     const char* regions[] = {"N", "C", "S"};
     for (int i = 0; i < n; ++i)
-      data += "P" + std::to_string(i) + "," + std::to_string(20 + 7 * i) + "," + regions[i % 3] + "\n";
+      data.append("P").append(std::to_string(i)).append(",").append(std::to_string(20 + 7 * i)).append(",")
+          .append(regions[i % 3]).append("\n");
     DataSet& set = new_set(name,
                            "FIELD_DELIMITER COMMA\nVARIABLE \"Person\" ID ID\nVARIABLE \"Age\" AGE COUNT\n"
                            "VARIABLE \"Region\" REG CATEGORIAL 3\nVAL N \"North\"\nVAL C \"Centre\"\nVAL S \"South\"\n",
