@@ -18,26 +18,13 @@
 #include "datasets/param_file.h"
 #include "platform/process.h"
 #include "platform/ui_port.h"
+#include "bench/quiet_ui.h"
 
 namespace {
 
 constexpr int N_QUANTITATIVE = 20;
 constexpr int N_CATEGORIAL = 5;
 const char* const CODES[] = {"A", "B", "C", "D", "E", "F", "G", "H"};
-
-class QuietUi : public kolm::Ui {
- public:
-  int message_box(const std::string& text, const std::string&, unsigned) override {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    return kolm::ANSWER_OK;
-  }
-  void beep() override {}
-  void set_wait_cursor(bool) override {}
-  bool choose_file(const kolm::FileChooserRequest&, std::vector<std::string>&) override { return false; }
-  bool choose_folder(const std::string&, const std::string&, std::string&) override { return false; }
-  bool start_program(const kolm::ProgramLaunch&) override { return false; }
-  void show_help(const std::string&, int) override {}
-};
 
 void write_description(const std::string& path) {
   std::FILE* out = std::fopen(path.c_str(), "w");

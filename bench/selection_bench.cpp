@@ -20,26 +20,13 @@
 #include "core/shell_state.h"
 #include "utilities/case_selection.h"
 #include "utilities/condition.h"
+#include "bench/quiet_ui.h"
 
 namespace {
 
 constexpr int N_QUANTITATIVE = 8;
 const char* const CODES[] = {"A", "B", "C", "D", "E", "F", "G", "H"};
 const char* const CONDITION = "A1 > 500 AND A2 < 600 AND (A3 >= 400 OR A4 <= 450) AND A9 = C";
-
-class QuietUi : public kolm::Ui {
- public:
-  int message_box(const std::string& text, const std::string&, unsigned) override {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    return kolm::ANSWER_OK;
-  }
-  void beep() override {}
-  void set_wait_cursor(bool) override {}
-  bool choose_file(const kolm::FileChooserRequest&, std::vector<std::string>&) override { return false; }
-  bool choose_folder(const std::string&, const std::string&, std::string&) override { return false; }
-  bool start_program(const kolm::ProgramLaunch&) override { return false; }
-  void show_help(const std::string&, int) override {}
-};
 
 void write_description(const std::string& path) {
   std::FILE* out = std::fopen(path.c_str(), "w");
