@@ -18,6 +18,7 @@
 #include "datasets/param_file.h"
 #include "datasets/statistics.h"
 #include "merge_script.h"
+#include "opened_sets.h"
 #include "verbs.h"
 
 namespace kolm::batch {
@@ -29,42 +30,6 @@ int failure(const std::string& text) {
   const std::string shown = console_text(text);
   if (!shown.empty()) std::fprintf(stderr, "kolmbatch: %s\n", shown.c_str());
   return 1;
-}
-
-// Frees every data set the run opened, with its cache, when the run ends.
-class OpenedSets {
- public:
-  ~OpenedSets() {
-    for (int slot : slots) {
-      free_data_set(slot);
-      --data_sets().n_open_data_sets;
-    }
-  }
-  std::vector<int> slots;
-};
-
-// Loads one data set under the stem of its data file (made unique among the open ones).
-bool load(const std::string& param, const std::string& data, Progress* progress, OpenedSets& opened, int& slot) {
-  LoadRequest request{data, param, std::filesystem::path(data).stem().string()};
-  request.progress = progress;
-  const std::string stem = request.name;
-  for (int k = 2; find_data_set(request.name) >= 0; ++k) request.name = stem + "-" + std::to_string(k);
-  if (!new_data_set_slot()) return failure(message(88)) == 0;
-  slot = data_sets().current_data_set;
-  ++data_sets().n_open_data_sets;
-  opened.slots.push_back(slot);
-  const LoadResult result = load_data_set(*data_set_at(slot), request);
-  if (result.outcome == LoadOutcome::DescriptionFaulty) {
-    append_message(format_message(message(136), param.c_str()));
-    return failure(diagnostics().text()) == 0;
-  }
-  if (result.outcome != LoadOutcome::Loaded) return false;  // already shown on standard error
-  if (result.data_errors > 0) {
-    std::fprintf(stderr, "%s\n", console_text(format_message(message(140), data.c_str(),
-                                                              error_listing_path().c_str())).c_str());
-    copy_error_listing(stderr);
-  }
-  return true;
 }
 
 bool read_text(const std::string& path, std::string& text) {
@@ -81,15 +46,6 @@ bool read_text(const std::string& path, std::string& text) {
 std::string beside(const std::filesystem::path& folder, const std::string& path) {
   const std::filesystem::path p(path);
   return p.is_absolute() ? path : (folder / p).string();
-}
-
-void print_made(DataSet& set) {
-  for (Variable& v : set.vars) v.needs_classes = true;
-  compute_distributions(set, cache_path(set), false);
-  for (Variable& v : set.vars) {
-    if (v.kind == ID) v.n_valid = set.n_units;
-  }
-  print_statistics(set.vars);
 }
 
 }  // namespace
@@ -137,7 +93,7 @@ int run_merge(const Arguments& given, Progress* progress) {
   MergeRequest request;
   for (const auto& [param, data] : script.data_sets) {
     int slot = -1;
-    if (!load(param, data, progress, opened, slot)) return 1;
+    if (!load_named_data_set(param, data, progress, opened, slot)) return 1;
     named.push_back(data_set_at(slot));
     request.named.push_back(slot);
   }
@@ -156,7 +112,7 @@ int run_merge(const Arguments& given, Progress* progress) {
       return failure(diagnostics().text());
     }
   }
-  print_made(made);
+  print_made_statistics(made);
   return 0;
 }
 

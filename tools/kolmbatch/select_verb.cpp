@@ -18,6 +18,7 @@
 #include "datasets/param_file.h"
 #include "datasets/statistics.h"
 #include "utilities/case_selection.h"
+#include "opened_sets.h"
 #include "verbs.h"
 
 namespace kolm::batch {
@@ -27,57 +28,6 @@ int failure() {
   const std::string text = console_text(diagnostics().text());
   if (!text.empty()) std::fprintf(stderr, "%s\n", text.c_str());
   return 1;
-}
-
-// Frees every data set the run opened, with its cache, when the run ends.
-class OpenedSets {
- public:
-  ~OpenedSets() {
-    for (int slot : slots) {
-      free_data_set(slot);
-      --data_sets().n_open_data_sets;
-    }
-  }
-  std::vector<int> slots;
-};
-
-// Loads one data set under the stem of its data file (made unique among the open ones).
-bool load(const std::string& param, const std::string& data, Progress* progress, OpenedSets& opened, int& slot) {
-  LoadRequest request{data, param, std::filesystem::path(data).stem().string()};
-  request.progress = progress;
-  const std::string stem = request.name;
-  for (int k = 2; find_data_set(request.name) >= 0; ++k) request.name = stem + "-" + std::to_string(k);
-  if (!new_data_set_slot()) {
-    set_message(message(88));
-    failure();
-    return false;
-  }
-  slot = data_sets().current_data_set;
-  ++data_sets().n_open_data_sets;
-  opened.slots.push_back(slot);
-  const LoadResult result = load_data_set(*data_set_at(slot), request);
-  if (result.outcome == LoadOutcome::DescriptionFaulty) {
-    append_message(format_message(message(136), param.c_str()));
-    failure();
-    return false;
-  }
-  if (result.outcome != LoadOutcome::Loaded) return false;  // already shown on standard error
-  if (result.data_errors > 0) {
-    std::fprintf(stderr, "%s\n", console_text(format_message(message(140), data.c_str(),
-                                                              error_listing_path().c_str())).c_str());
-    copy_error_listing(stderr);
-  }
-  return true;
-}
-
-// The counts of every variable of the new data set, as the stats verb prints them after a load.
-void print_selected(DataSet& set) {
-  for (Variable& v : set.vars) v.needs_classes = true;
-  compute_distributions(set, cache_path(set), false);
-  for (Variable& v : set.vars) {
-    if (v.kind == ID) v.n_valid = set.n_units;
-  }
-  print_statistics(set.vars);
 }
 
 bool save(DataSet& set, const std::string& param, const std::string& data) {
@@ -131,11 +81,11 @@ int run_select(const Arguments& given, Progress* progress) {
 
   OpenedSets opened;
   SelectionRequest request;
-  if (!load(values[0], values[1], progress, opened, request.source)) return 1;
+  if (!load_named_data_set(values[0], values[1], progress, opened, request.source)) return 1;
   request.named.push_back(request.source);
   for (const auto& [param, data] : parallel) {
     int slot = -1;
-    if (!load(param, data, progress, opened, slot)) return 1;
+    if (!load_named_data_set(param, data, progress, opened, slot)) return 1;
     request.named.push_back(slot);
   }
   request.name = values[2];
@@ -154,7 +104,7 @@ int run_select(const Arguments& given, Progress* progress) {
   opened.slots.push_back(result.slot);
   DataSet& made = *data_set_at(result.slot);
   if (!save_param.empty() && !save(made, save_param, save_data)) return failure();
-  print_selected(made);
+  print_made_statistics(made);
   return 0;
 }
 
