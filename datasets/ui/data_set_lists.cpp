@@ -92,6 +92,8 @@ void fill_statistics(Dialog& dialog, int control, DataSet& set, std::vector<int>
         const double bound = v.thresholds[static_cast<size_t>(c)];
         if (bound != NO_BOUND) line += format_message(common.c_str(), bound);
       }
+    } else if (v.kind == ID) {
+      line += "ID";  // an identifier has neither classes nor a weight
     } else {
       line += "CATEGORIAL";
       line += message(v.weight >= 0 ? 406 : 405);

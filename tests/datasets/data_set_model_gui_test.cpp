@@ -146,7 +146,7 @@ TEST_F(ModelTest, VariableListInStatisticsMode) {
   std::vector<int> index{99};
   VariableListOptions options;
   options.statistics_mode = true;
-  options.kind_mask = QUANTITATIVE | COUNT | CATEGORIAL;
+  options.kind_mask = 255;
   list_variables(dialog, 500, set, index, options);
   // Widest field 5 ("20.25") and 2 decimals: every number is "%8.2f ".
   const std::string heading = pad_right(message(199), 5) + pad_left(message(194), 7) + "  min " + "     max " +
@@ -157,8 +157,9 @@ TEST_F(ModelTest, VariableListInStatisticsMode) {
                                    "Age      4     1.00     4.00 |    1.00     2.00     3.00     4.00 ",
                                    std::string("Sex    CATEGORIAL") + message(406),
                                    "Income   2    10.50    40.00 |   10.50    25.25 ",
+                                   "Code   ID",  // an ID has no classes and no weight
                                }));
-  EXPECT_EQ(index, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(index, (std::vector<int>{0, 1, 2, 3}));
   EXPECT_EQ(dialog.extents[500], static_cast<int>(dialog.items[500][2].size()) * 8 + 20);
   EXPECT_EQ(set.vars[2].value_format.back(), ' ');
 
