@@ -21,6 +21,7 @@
 #include "datasets/data_set.h"
 #include "datasets/ui/excel_box.h"
 #include "platform/qt/menu_resource.h"
+#include "platform/qt/toolkit_language.h"
 #include "platform/ui_port.h"
 #include "shell/help_topics.h"
 #include "shell/menu_state.h"
@@ -129,7 +130,10 @@ MainWindow::~MainWindow() {
   if (shell_ui().window == this) shell_ui().window = nullptr;
 }
 
-bool MainWindow::load_menu(int language) { return menu_->load(menu_name(language)); }
+bool MainWindow::load_menu(int language) {
+  use_toolkit_language(language == LANGUAGE_ITALIAN ? "it" : "en");
+  return menu_->load(menu_name(language));
+}
 
 void MainWindow::set_data_menu_state(bool greyed) {
   kolm::set_data_menu_state([this](int id, bool on) { menu_->set_enabled(id, on); }, greyed);

@@ -15,6 +15,7 @@
 #include "platform/dialog.h"
 #include "platform/qt/folder_chooser.h"
 #include "platform/qt/help_window.h"
+#include "platform/qt/toolkit_language.h"
 #include "support/temp_dir.h"
 
 namespace kolm {
@@ -48,6 +49,28 @@ TEST(QtUi, MessageBoxStylesGiveTheirButtonsAndAnswers) {
     EXPECT_EQ(seen_icon, c.icon);
     EXPECT_EQ(seen_text, "Text|Caption");
   }
+}
+
+// An Italian interface answers with the toolkit's Italian buttons, and English again after the switch back.
+TEST(QtUi, MessageBoxButtonsFollowTheInterfaceLanguage) {
+  QtUi ui;
+  const auto yes_text = [&] {
+    std::string seen;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      seen = box->button(QMessageBox::Yes)->text().remove('&').toStdString();
+      box->button(QMessageBox::No)->click();
+    });
+    ui.message_box("Text", "Caption", BOX_YES_NO);
+    return seen;
+  };
+  EXPECT_EQ(yes_text(), "Yes");
+  ASSERT_TRUE(use_toolkit_language("it")) << "the toolkit's Italian translation is not installed";
+  EXPECT_EQ(yes_text(), "S\xC3\xAC");  // "Sì"
+  EXPECT_TRUE(use_toolkit_language("en"));
+  EXPECT_EQ(yes_text(), "Yes");
+  EXPECT_FALSE(use_toolkit_language("xx"));
 }
 
 TEST(QtUi, FileFiltersMatchBothCases) {
