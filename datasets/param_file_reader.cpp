@@ -93,7 +93,12 @@ class ParamReader {
   // The statements that describe the variable above them.
   static bool belongs_to_variable(std::string_view key) {
     return keyword_is(key, "VAL") || keyword_is(key, "STARTLEN") || keyword_is(key, "WEIGHT") ||
-           keyword_is(key, message(144)) || keyword_is(key, "CLASSES") || keyword_is(key, "THRESHOLDS");
+           is_decimals_keyword(key) || keyword_is(key, "CLASSES") || keyword_is(key, "THRESHOLDS");
+  }
+  // The decimals statement is named in the interface language; a description written under the
+  // other language still reads, so switching the language never makes a user's files unreadable.
+  static bool is_decimals_keyword(std::string_view key) {
+    return keyword_is(key, message(144)) || keyword_is(key, "DECIMALS") || keyword_is(key, "DECIMALI");
   }
   bool allowed(unsigned sw, std::string_view keyword);
   void turn(unsigned on, unsigned off) { switches_ = (switches_ | on) & ~off; }
@@ -226,7 +231,7 @@ void ParamReader::statement(const std::vector<std::string_view>& f, const std::s
     val(f);
   } else if (keyword_is(key, "WEIGHT")) {
     weight(f);
-  } else if (keyword_is(key, message(144))) {
+  } else if (is_decimals_keyword(key)) {
     decimals(f);
   } else if (keyword_is(key, "CLASSES")) {
     classes(f);

@@ -3,6 +3,8 @@
 #include "data_set_fixture.h"
 #include "datasets/param_file.h"
 #include "core/diagnostics.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 
 namespace kolm {
 namespace {
@@ -114,6 +116,22 @@ TEST_F(ParamFileTest, ReadsVariablesWithTheirSettings) {
   EXPECT_EQ(set.vars[2].width, 1);
   EXPECT_EQ(set.vars[3].kind, ID);
   EXPECT_EQ(set.n_columns, 6);
+}
+
+// A description keeps reading after the interface language changed: the decimals statement is
+// taken in either language's word.
+TEST_F(ParamFileTest, DecimalsStatementReadsUnderEitherLanguage) {
+  for (int language : {LANGUAGE_ENGLISH, LANGUAGE_ITALIAN}) {
+    shell().settings.language = language;
+    ASSERT_EQ(load_string_table(), STATUS_OK);
+    for (const char* word : {"DECIMALS", "DECIMALI", "decimali"}) {
+      ASSERT_EQ(read(std::string("FIELD_DELIMITER COMMA\nVARIABLE \"q\" QUANTITATIVE\n") + word + " 3\n"), STATUS_OK)
+          << word << ": " << diagnostics().text();
+      EXPECT_EQ(last_->vars[0].decimals, 3) << word;
+    }
+  }
+  shell().settings.language = LANGUAGE_ENGLISH;  // the message table outlives the test
+  ASSERT_EQ(load_string_table(), STATUS_OK);
 }
 
 TEST_F(ParamFileTest, StopsAtTheSixthError) {
