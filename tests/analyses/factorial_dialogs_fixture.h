@@ -15,25 +15,17 @@
 #include "core/errors.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "support/program_fixture.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 
 namespace kolm::test {
 
-class FactorialDialogTest : public ::testing::Test {
+class FactorialDialogTest : public ProgramTest {
  protected:
   void SetUp() override {
-    reset_program_state();
-    shell().program_dir = std::string(KOLM_BIN_DIR) + "/";
-    ASSERT_EQ(load_string_table(), STATUS_OK);
-    shell().scratch_dir = scratch.dir();
-    shell().user_dir = scratch.dir();  // the log and kostore.ini
-    shell().working_dir = scratch.dir();
+    ProgramTest::SetUp();
     set_dialog_text_resolver([](int n) { return std::string(message(n)); });
-  }
-  void TearDown() override {
-    reset_program_state();
-    free_string_table();
   }
 
   static Variable variable(const std::string& long_name, const std::string& short_name, int kind,
@@ -79,7 +71,6 @@ class FactorialDialogTest : public ::testing::Test {
     for (int line : lines) d.set_item_selected(list, line, true);
   }
 
-  TempDir scratch;
   TempDir out;
   ScopedScriptedUi ui;
 };

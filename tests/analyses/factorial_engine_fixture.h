@@ -22,6 +22,7 @@
 #include "core/errors.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "support/program_fixture.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 
@@ -133,20 +134,8 @@ inline std::vector<std::vector<long>> plane_numbers(const std::string& path, int
   return out;
 }
 
-class FactorialEngineTest : public ::testing::Test {
+class FactorialEngineTest : public ProgramTest {
  protected:
-  void SetUp() override {
-    reset_program_state();
-    shell().program_dir = std::string(KOLM_BIN_DIR) + "/";
-    ASSERT_EQ(load_string_table(), STATUS_OK);
-    shell().scratch_dir = scratch.dir();
-    shell().user_dir = scratch.dir();  // the log and kostore.ini
-  }
-  void TearDown() override {
-    reset_program_state();
-    free_string_table();
-  }
-
   static Variable variable(const std::string& name, int kind, std::vector<std::string> labels = {}) {
     Variable v;
     v.long_name = name;
@@ -218,7 +207,6 @@ class FactorialEngineTest : public ::testing::Test {
     return text.substr(text.find('\n') + 1);
   }
 
-  TempDir scratch;
   TempDir out;
   ScopedScriptedUi ui;
 };

@@ -18,6 +18,7 @@
 #include "core/string_table.h"
 #include "formats/pcs_file.h"
 #include "platform/byte_io.h"
+#include "support/program_fixture.h"
 #include "support/temp_dir.h"
 
 namespace kolm::test {
@@ -166,20 +167,9 @@ inline ClassChoiceAnswer choose(std::vector<int> classes) {
   return a;
 }
 
-class ClusteringTest : public ::testing::Test {
+class ClusteringTest : public ProgramTest {
  protected:
-  TempDir scratch, out;
-  void SetUp() override {
-    reset_shell();
-    reset_analysis_activity();
-    shell().program_dir = std::string(KOLM_BIN_DIR) + "/";
-    ASSERT_EQ(load_string_table(), STATUS_OK);
-    shell().scratch_dir = scratch.dir();
-  }
-  void TearDown() override {
-    free_string_table();
-    reset_analysis_activity();
-  }
+  TempDir out;
 
   ClusteringRequest request_for(const std::string& pcs, int runs, int kept, int classes) {
     ClusteringSetup setup;

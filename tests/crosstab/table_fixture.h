@@ -15,6 +15,7 @@
 #include "datasets/cache_layout.h"
 #include "datasets/data_set.h"
 #include "platform/byte_io.h"
+#include "support/program_fixture.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 
@@ -27,21 +28,8 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-class TableTest : public ::testing::Test {
+class TableTest : public ProgramTest {
  protected:
-  void SetUp() override {
-    reset_shell();
-    reset_errors();
-    shell().program_dir = std::string(KOLM_BIN_DIR) + "/";
-    ASSERT_EQ(load_string_table(), STATUS_OK);
-    shell().scratch_dir = scratch.dir();
-    shell().working_dir = scratch.dir();
-    reset_data_sets();
-  }
-  void TearDown() override {
-    reset_data_sets();
-    free_string_table();
-  }
 
   static Variable categorial(const std::string& name, std::vector<std::string> labels) {
     Variable v = numeric(name, CATEGORIAL);
@@ -104,7 +92,6 @@ class TableTest : public ::testing::Test {
     return s.str();
   }
 
-  TempDir scratch;
   ScopedScriptedUi ui;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// Common ground of the data-set tests: a scratch folder, the scripted Ui, the English message
-// table from the program folder, default settings and an empty list of data sets.
+// Common ground of the data-set tests: the program's start (a scratch folder, the English message
+// table, default settings, no data sets), the scripted Ui and a folder for the test's files.
 
 #include <gtest/gtest.h>
 
@@ -12,25 +12,14 @@
 #include "datasets/data_set.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "support/program_fixture.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 
 namespace kolm::test {
 
-class DataSetTest : public ::testing::Test {
+class DataSetTest : public ProgramTest {
  protected:
-  void SetUp() override {
-    reset_program_state();
-    shell().program_dir = std::string(KOLM_BIN_DIR) + "/";
-    ASSERT_EQ(load_string_table(), STATUS_OK);
-    shell().scratch_dir = scratch.dir();
-    shell().user_dir = scratch.dir();  // the log and kostore.ini
-  }
-  void TearDown() override {
-    reset_program_state();
-    free_string_table();
-  }
-
   // A fresh data set in a new slot, with its files named (paths inside the scratch folder).
   DataSet& new_set(const std::string& name, const std::string& param_text, const std::string& data_text,
                    const std::string& data_name = "data.txt") {
@@ -50,7 +39,6 @@ class DataSetTest : public ::testing::Test {
     return std::string(KOLM_FIXTURES) + "/datasets/" + name;
   }
 
-  TempDir scratch;
   TempDir files;
   ScopedScriptedUi ui;
 };
