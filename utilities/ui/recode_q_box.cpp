@@ -45,7 +45,7 @@ struct QState {
   bool holding = false;          // the source holds tried settings until the dialog leaves it
   std::vector<int> weights;      // the variable of each weight line after the first
   std::string default_name;      // the name 590 was last given by the dialog
-  bool classes_edited = false, weight_changed = false, thresholds_edited = false;
+  bool weight_changed = false;  // a weight chosen in 586 waits to be stored in the source
 };
 
 const RecodeTarget& target(const QState& s) { return s.targets[s.at]; }
@@ -108,7 +108,7 @@ void enter_variable(Dialog& d, QState& s) {
   d.enable(THRESHOLDS, v.threshold_type == THRESHOLD_EXPLICIT);
   s.default_name = default_name(v, v.threshold_type, v.n_classes);
   d.set_text(NAME, definition != nullptr ? definition->name : s.default_name);
-  s.classes_edited = s.weight_changed = s.thresholds_edited = false;
+  s.weight_changed = false;
   d.set_focus(CLASSES);
 }
 
@@ -158,7 +158,6 @@ bool apply_settings(Dialog& d, QState& s) {
   const ClassOutcome outcome = form_source_classes(*s.set, target(s).variable, request);
   if (outcome == ClassOutcome::Refused) report_error(STATUS_FAIL);
   if (outcome != ClassOutcome::Formed) return false;
-  s.classes_edited = s.thresholds_edited = false;
   if (request.threshold_type == THRESHOLD_EXPLICIT) d.set_text(CLASSES, format_text("%d", v.n_classes));
   d.set_text(THRESHOLDS, bounds_text(v, v.value_format_fine.empty() ? v.value_format : v.value_format_fine));
   if (std::atoi(d.text(CLASSES).c_str()) != v.n_classes || d.text(CLASSES).empty()) {
@@ -231,14 +230,8 @@ bool command(Dialog& d, QState& s, const DialogEvent& e) {
     case TYPE_LIST:
       if (e.notify == Notify::SelChange) type_chosen(d, s);
       return true;
-    case CLASSES:
-      if (e.notify == Notify::Changed) s.classes_edited = true;
-      return true;
     case WEIGHT:
       if (e.notify == Notify::SelChange) s.weight_changed = true;
-      return true;
-    case THRESHOLDS:
-      if (e.notify == Notify::Changed) s.thresholds_edited = true;
       return true;
     case PREVIEW: preview(d, s); return true;
     case DEFINE: define(d, s); return true;
