@@ -28,6 +28,7 @@
 #include "viewer/plane_model.h"
 #include "viewer/plot_renderer.h"
 #include "viewer/polylines.h"
+#include "viewer/print_replay.h"
 #include "viewer/view.h"
 #include "viewer/viewer_strings.h"
 
@@ -165,6 +166,8 @@ class TMain : public QMainWindow {
   static bool save_image(const QImage& image, const std::string& path);
   // Writes the current picture on a printer (or PDF); false when the printer could not start.
   bool print_on(QPrinter& printer);
+  // What printing on a page of that size in device units replays.
+  PrintJob print_job(int page_width, int page_height);
 
   // Widgets, named as on the form.
   QMenu *File1 = nullptr, *Edita1 = nullptr, *Visualizza1 = nullptr, *HelpMenu = nullptr;
