@@ -91,15 +91,8 @@ void QtDialog::user_command(int id, Notify notify) {
 
 void QtDialog::request_close() {
   if (ended_) return;
-  // Esc and the X arrive inside the widget's own event handlers: a procedure that drops the last
-  // handle to its dialog here must see the widget deleted later, not under the handler's feet.
-  DialogHostState& state = dialog_host_state();
-  ++state.dispatch_depth;
-  {
-    std::shared_ptr<QtDialog> keep = weak_from_this().lock();
-    if (!deliver(DialogEvent{DialogEventKind::Close, 0, Notify::Clicked})) end(DIALOG_CANCEL);
-  }
-  --state.dispatch_depth;
+  std::shared_ptr<QtDialog> keep = weak_from_this().lock();
+  if (!deliver(DialogEvent{DialogEventKind::Close, 0, Notify::Clicked})) end(DIALOG_CANCEL);
 }
 
 void QtDialog::help_for_focus() {
