@@ -250,6 +250,10 @@ class TMain : public QMainWindow {
   // Lays the plot area, its rulers and the side panel out in the central area's present size, the
   // picture's centre staying where it was.
   void refit_plot();
+  void set_plot_size(int width, int height);
+  // The side panel takes the width its texts need in the language shown; the plot gives up the room.
+  void fit_side_panel();
+  int side_room() const;
   void set_captions();
   void place_panel(QFrame* panel, int left, int top);
 
@@ -302,6 +306,7 @@ class TMain : public QMainWindow {
   LabelCache cache_;
   QImage canvas_, top_ruler_, left_ruler_;
   int W_ = 0, H_ = 0;
+  int side_width_ = 150;  // the side panel's width
   int tool_mode_ = MODE_NONE;
   bool help_mode_ = false;
   bool opened_once_ = false;
