@@ -1,6 +1,7 @@
 #include "viewer/print_replay.h"
 
 #include <QFont>
+#include <QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -15,11 +16,22 @@ QFont print_font(int point_size) {
   return font;
 }
 
-// The screen's label font grown with the plot: its pixel height on the 96-dpi canvas times the scale.
+// The screen's label font grown with the plot: its pixel height on the 96-dpi canvas times the scale,
+// then corrected so that a line of text takes on the page what it takes on screen times the scale
+// (small screen sizes are hinted wider than their height alone says).
 QFont page_label_font(int point_size, float f) {
   QFont font("Arial");
   const double screen_pixels = std::max(1, point_size) * 96.0 / 72.0;
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(screen_pixels * static_cast<double>(f)))));
+  int pixels = std::max(1, static_cast<int>(std::lround(screen_pixels * static_cast<double>(f))));
+  font.setPixelSize(pixels);
+  const QString sample = QStringLiteral("U123 Element INCOME weight 0.25");
+  const QImage screen = make_canvas(1, 1);
+  const int screen_width = QFontMetrics(label_font(point_size), &screen).horizontalAdvance(sample);
+  const int page_width = QFontMetrics(font).horizontalAdvance(sample);
+  if (screen_width > 0 && page_width > 0) {
+    pixels = static_cast<int>(std::lround(pixels * screen_width * static_cast<double>(f) / page_width));
+    font.setPixelSize(std::max(1, pixels));
+  }
   return font;
 }
 
