@@ -40,6 +40,15 @@ QImage make_canvas(int width, int height) {
   return image;
 }
 
+std::array<OccupiedRect, 4> name_candidates(int x, int y, int s, int g, int w, int h) {
+  return {{
+      {x + s + g, y + s - h, x + s + g + w, y + s},
+      {x - s - g - w, y + s - h, x - s - g, y + s},
+      {x - w / 2, y - s - g - h, x + w / 2, y - s - g},
+      {x - w / 2, y + s + g, x + w / 2, y + s + g + h},
+  }};
+}
+
 void canvas_rectangle(QPainter& p, int x1, int y1, int x2, int y2) {
   if (x2 - x1 < 1 || y2 - y1 < 1) return;
   // A one-pixel pen outlines a QRect one pixel beyond its size, so the size is cut by one.
@@ -301,21 +310,15 @@ int place_names(QPainter& p, const RenderScene& scene, LabelCache& cache, Render
       const int x = screen_x(scene.view, e.coord[xf]), y = screen_y(scene.view, e.coord[yf]);
       if (!visible(x, y, scene.width, scene.height)) continue;
       const int w = widths[i];
-      const OccupiedRect candidates[4] = {
-          {x + s + gap, y + s - h, x + s + gap + w, y + s},
-          {x - s - gap - w, y + s - h, x - s - gap, y + s},
-          {x - w / 2, y - s - gap - h, x + w / 2, y - s - gap},
-          {x - w / 2, y + s + gap, x + w / 2, y + s + gap + h},
-      };
-      static constexpr int codes[4] = {LABEL_RIGHT, LABEL_LEFT, LABEL_ABOVE, LABEL_BELOW};
+      const std::array<OccupiedRect, 4> candidates = name_candidates(x, y, s, gap, w, h);
       bool placed = false;
       for (int c = 0; c < 4 && !placed; ++c) {
-        const OccupiedRect& r = candidates[c];
-        if (r.left < 0 || r.right > scene.width || r.top < 0 || r.bottom > scene.height) continue;
+        const OccupiedRect& r = candidates[static_cast<size_t>(c)];
+        if (!inside_plot(r, scene.width, scene.height)) continue;
         if (cache.overlaps_any(r, records.occupied)) continue;
         canvas_text(p, r.left, r.top, cache.name(g, i));
         record_box(records, cache, r);
-        records.placed.push_back({codes[c], r.left, r.top, cache.name(g, i)});
+        records.placed.push_back({NAME_CANDIDATE_CODES[c], r.left, r.top, cache.name(g, i), x, y});
         placed = true;
       }
       if (!placed) records.hidden.push_back({cache.name(g, i), e.coord[xf], e.coord[yf]});

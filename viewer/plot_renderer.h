@@ -36,6 +36,7 @@ enum LabelPosition : int { LABEL_RIGHT = 1, LABEL_BELOW = 2, LABEL_LEFT = 3, LAB
 struct PlacedLabel {
   int position, left, top;
   QString text;
+  int anchor_x, anchor_y;  // the screen point of the element the name belongs to
 };
 struct HiddenLabel {
   QString text;
@@ -100,6 +101,15 @@ QColor button_face_colour();
 QColor info_background_colour();
 // The label font at a point size on a 96-dpi canvas.
 QFont label_font(int point_size);
+
+// The four boxes a name of w x h may take beside a symbol of half-size s at (x, y), g away from it,
+// in the order they are tried: right, left, above, below. A box is taken when it lies inside the
+// plot and meets no box taken before it.
+std::array<OccupiedRect, 4> name_candidates(int x, int y, int s, int g, int w, int h);
+inline constexpr int NAME_CANDIDATE_CODES[4] = {LABEL_RIGHT, LABEL_LEFT, LABEL_ABOVE, LABEL_BELOW};
+inline bool inside_plot(const OccupiedRect& r, int width, int height) {
+  return r.left >= 0 && r.right <= width && r.top >= 0 && r.bottom <= height;
+}
 
 // Draws a rectangle the way the classic canvas does: from (x1, y1) up to but excluding (x2, y2),
 // filled with the brush, outlined with the pen.

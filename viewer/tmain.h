@@ -28,6 +28,7 @@
 #include "viewer/plane_model.h"
 #include "viewer/plot_renderer.h"
 #include "viewer/polylines.h"
+#include "viewer/print_replay.h"
 #include "viewer/view.h"
 #include "viewer/viewer_strings.h"
 
@@ -165,6 +166,8 @@ class TMain : public QMainWindow {
   static bool save_image(const QImage& image, const std::string& path);
   // Writes the current picture on a printer (or PDF); false when the printer could not start.
   bool print_on(QPrinter& printer);
+  // What printing on a page of that size in device units replays.
+  PrintJob print_job(int page_width, int page_height);
 
   // Widgets, named as on the form.
   QMenu *File1 = nullptr, *Edita1 = nullptr, *Visualizza1 = nullptr, *HelpMenu = nullptr;
@@ -247,6 +250,10 @@ class TMain : public QMainWindow {
   // Lays the plot area, its rulers and the side panel out in the central area's present size, the
   // picture's centre staying where it was.
   void refit_plot();
+  void set_plot_size(int width, int height);
+  // The side panel takes the width its texts need in the language shown; the plot gives up the room.
+  void fit_side_panel();
+  int side_room() const;
   void set_captions();
   void place_panel(QFrame* panel, int left, int top);
 
@@ -299,6 +306,7 @@ class TMain : public QMainWindow {
   LabelCache cache_;
   QImage canvas_, top_ruler_, left_ruler_;
   int W_ = 0, H_ = 0;
+  int side_width_ = 150;  // the side panel's width
   int tool_mode_ = MODE_NONE;
   bool help_mode_ = false;
   bool opened_once_ = false;

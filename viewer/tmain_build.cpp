@@ -8,6 +8,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
+#include <vector>
+
 #include "viewer/tmain.h"
 #include "viewer/viewer_ui.h"
 
@@ -15,7 +18,7 @@ namespace ventrik {
 
 namespace {
 constexpr int MIN_PLOT = 200;
-constexpr int SIDE_ROOM = 30 + 20 + 150 + 4;  // left ruler, gap, side panel, margin
+constexpr int SIDE_EXTRA = 30 + 20 + 4;  // besides the side panel: left ruler, gap, margin
 constexpr int FRAME_ROOM = 16;                // the window's borders
 constexpr int BARS_ROOM = 150;                // title, menu, tool and status bars, top ruler
 constexpr int SIDE_PANEL_HEIGHT = 560;
@@ -57,7 +60,7 @@ TMain::TMain(const StartOptions& options) : options_(options), printer_(std::mak
   // frame, the rulers, the side panel and the bars, so that the side panel is never cut off.
   QScreen* screen = QGuiApplication::primaryScreen();
   const QSize area = screen != nullptr ? screen->availableGeometry().size() : QSize(800, 600);
-  W_ = options.plot_width > 0 ? options.plot_width : std::max(MIN_PLOT, area.width() - SIDE_ROOM - FRAME_ROOM);
+  W_ = options.plot_width > 0 ? options.plot_width : std::max(MIN_PLOT, area.width() - side_room() - FRAME_ROOM);
   H_ = options.plot_height > 0 ? options.plot_height : std::max(MIN_PLOT, area.height() - BARS_ROOM);
   canvas_ = make_canvas(W_, H_);
   top_ruler_ = make_canvas(W_, 20);
@@ -256,13 +259,17 @@ void TMain::build_plot_area() {
   PaintBox1->setObjectName("PaintBox1");
   PaintBox1->setGeometry(30, 20, W_, H_);
   // The side panel's height is the least the form needs; the plot shrinks with the window.
-  central->setMinimumSize(MIN_PLOT + SIDE_ROOM, SIDE_PANEL_HEIGHT + 24);
+  central->setMinimumSize(MIN_PLOT + side_room(), SIDE_PANEL_HEIGHT + 24);
 }
+
+int TMain::side_room() const { return SIDE_EXTRA + side_width_; }
 
 void TMain::refit_plot() {
   const QSize area = centralWidget()->size();
-  const int w = std::max(MIN_PLOT, area.width() - SIDE_ROOM);
-  const int h = std::max(MIN_PLOT, area.height() - 24);
+  set_plot_size(std::max(MIN_PLOT, area.width() - side_room()), std::max(MIN_PLOT, area.height() - 24));
+}
+
+void TMain::set_plot_size(int w, int h) {
   if (w == W_ && h == H_) return;
   view_.origin_x = view_.origin_x + (w - W_) / 2;
   view_.origin_y = view_.origin_y + (h - H_) / 2;
@@ -277,6 +284,26 @@ void TMain::refit_plot() {
   PaintBox1->setGeometry(30, 20, W_, H_);
   Panel1->move(W_ + 50, 20);
   Refresh();
+}
+
+void TMain::fit_side_panel() {
+  const std::vector<QWidget*> full_width = {LABElemVisualizz, DrawPolylineeCheck, RG1, BRedraw, RG2,
+                                            LABVarAttive, LABVarSupp, LABOggAtt, LABOggSupp};
+  int content = 142;
+  for (QWidget* w : full_width) content = std::max(content, w->sizeHint().width());
+  const int width = content + 8;
+  if (width == side_width_) return;
+  for (QWidget* w : full_width) w->resize(content, w->height());
+  Panel1->resize(width, Panel1->height());
+  const int grown = width - side_width_;
+  side_width_ = width;
+  centralWidget()->setMinimumSize(MIN_PLOT + side_room(), SIDE_PANEL_HEIGHT + 24);
+  if (options_.plot_width > 0 || options_.plot_height > 0) return;  // a plot size given by the caller stays
+  if (isVisible()) {
+    refit_plot();
+  } else {
+    set_plot_size(std::max(MIN_PLOT, W_ - grown), H_);
+  }
 }
 
 void TMain::resizeEvent(QResizeEvent* event) {
@@ -368,6 +395,7 @@ void TMain::set_captions() {
   label(LDatiCA1, 100);
   label(LDatiCA2, 100);
   label(LabelSetFont, 120);
+  fit_side_panel();
 }
 
 }  // namespace ventrik

@@ -166,6 +166,7 @@ void TMain::fill_axis_lists() {
     ys[y_index]->setChecked(true);
     RG2Click(static_cast<int>(y_index));
   }
+  fit_side_panel();
 }
 
 void TMain::create_class_boxes() {

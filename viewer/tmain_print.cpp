@@ -36,11 +36,13 @@ void TMain::BTStampantePanStampaClick() {
   read_page_size();
 }
 
-bool TMain::print_on(QPrinter& printer) {
+PrintJob TMain::print_job(int page_width, int page_height) {
   PrintJob job;
-  job.page_width = printer.width();
-  job.page_height = printer.height();
+  job.page_width = page_width;
+  job.page_height = page_height;
   job.plot_width = W_;
+  job.plot_height = H_;
+  job.label_font_size = switches_.label_font_size;
   job.view = view_;
   job.records = &records_;
   job.polylines = &polylines_;
@@ -54,6 +56,11 @@ bool TMain::print_on(QPrinter& printer) {
   job.inertia_caption = qmsg(108);
   job.min_inertia = switches_.min_inertia;
   job.on_tick = [this](int ticks) { set_status(7, QString::number(ticks)); };
+  return job;
+}
+
+bool TMain::print_on(QPrinter& printer) {
+  const PrintJob job = print_job(printer.width(), printer.height());
   QPainter p;
   if (!p.begin(&printer)) return false;
   replay_print(p, job);

@@ -29,7 +29,8 @@ constexpr int STATS_COMMAND_STATE = 22;  // the distribution report run from thi
 
 struct CorrelState {
   int slot = -1;
-  std::vector<int> numeric, weights, all_vars;  // index in vars of each list line
+  std::vector<int> numeric;  // index in vars of each line of the variables list
+  table_dialog::ListedVariables listed;
 };
 
 DataSet* chosen_set(const CorrelState& state) { return data_set_at(state.slot); }
@@ -43,15 +44,7 @@ void choose_data_set(Dialog& dialog, CorrelState& state) {
   numeric.kind_mask = QUANTITATIVE | COUNT;
   numeric.long_names = true;
   list_variables(dialog, VARIABLES, *set, state.numeric, numeric);
-  VariableListOptions weights;
-  weights.kind_mask = QUANTITATIVE | COUNT;
-  weights.add_second = true;
-  list_variables(dialog, WEIGHT_LIST, *set, state.weights, weights);
-  dialog.set_selection(WEIGHT_LIST, 0);
-  VariableListOptions all;
-  all.number_char = 'A';
-  all.long_names = true;
-  list_variables(dialog, ALL_VARS, *set, state.all_vars, all);
+  table_dialog::list_weights_and_references(dialog, WEIGHT_LIST, CASES, *set, state.listed);
   const bool any = !state.numeric.empty();
   dialog.set_text(VARIABLES_LABEL, message(any ? 491 : 523));
   for (int id : {VARIABLES, VARIABLES_STATS, WEIGHT_LIST}) dialog.enable(id, any);
@@ -70,8 +63,7 @@ void compute(Dialog& dialog, const CorrelState& state) {
   CorrelationRequest request;
   request.data_set = set;
   request.vars = chosen_variables(dialog, state);
-  const int weight_line = dialog.selection(WEIGHT_LIST);
-  request.weight_var = weight_line > 0 ? state.weights[static_cast<size_t>(weight_line - 1)] : -1;
+  request.weight_var = table_dialog::chosen_weight(dialog, WEIGHT_LIST, state.listed);
   set_message("");
   if (!correlation_request_fault_free(request)) {
     report_error(STATUS_FAIL);
@@ -107,8 +99,11 @@ bool command(Dialog& dialog, CorrelState& state, const DialogEvent& event) {
     case VARIABLES_STATS:
       if (set != nullptr) table_dialog::show_distributions(*set, chosen_variables(dialog, state), STATS_COMMAND_STATE);
       return true;
+    case ALL_VARS:
+      if (event.notify == Notify::DoubleClick) table_dialog::insert_reference(dialog, CASES);
+      return true;
     case ALL_VARS_STAT: {
-      const int v = table_dialog::selected_variable(dialog, ALL_VARS, state.all_vars);
+      const int v = table_dialog::selected_variable(dialog, ALL_VARS, state.listed.all_vars);
       if (set != nullptr && v >= 0) table_dialog::show_distributions(*set, {v}, STATS_COMMAND_STATE);
       return true;
     }

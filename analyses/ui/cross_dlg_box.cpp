@@ -31,7 +31,8 @@ constexpr int WARNING_STATUS = 3;  // a warning box: the table stands, one test 
 
 struct CrossState {
   int slot = -1;
-  std::vector<int> categorial, weights, all_vars;  // index in vars of each list line
+  std::vector<int> categorial;  // index in vars of each line of the row and column lists
+  table_dialog::ListedVariables listed;
 };
 
 DataSet* chosen_set(const CrossState& state) { return data_set_at(state.slot); }
@@ -47,15 +48,7 @@ void choose_data_set(Dialog& dialog, CrossState& state) {
   categorial.kind_mask = CATEGORIAL;
   list_variables(dialog, ROW_LIST, *set, state.categorial, categorial);
   list_variables(dialog, COL_LIST, *set, state.categorial, categorial);
-  VariableListOptions weights;
-  weights.kind_mask = QUANTITATIVE | COUNT;
-  weights.add_second = true;
-  list_variables(dialog, WEIGHT_LIST, *set, state.weights, weights);
-  dialog.set_selection(WEIGHT_LIST, 0);
-  VariableListOptions all;
-  all.number_char = 'A';
-  all.long_names = true;
-  list_variables(dialog, ALL_VARS, *set, state.all_vars, all);
+  table_dialog::list_weights_and_references(dialog, WEIGHT_LIST, CASES, *set, state.listed);
   const bool any = !state.categorial.empty();
   dialog.set_text(VARIABLES_LABEL, message(any ? 413 : 521));
   for (int id : {ROW_LIST, ROW_STAT, COL_LIST, COL_STAT, WEIGHT_LIST}) dialog.enable(id, any);
@@ -73,8 +66,8 @@ void choose_variable(Dialog& dialog, const CrossState& state) {
   const int weight = set->vars[static_cast<size_t>(row)].weight;
   int line = 0;
   if (weight >= 0 && weight == set->vars[static_cast<size_t>(col)].weight) {
-    for (size_t k = 0; k < state.weights.size(); ++k)
-      if (state.weights[k] == weight) line = static_cast<int>(k) + 1;
+    for (size_t k = 0; k < state.listed.weights.size(); ++k)
+      if (state.listed.weights[k] == weight) line = static_cast<int>(k) + 1;
   }
   dialog.set_selection(WEIGHT_LIST, line);
 }
@@ -93,8 +86,7 @@ void make_table(Dialog& dialog, CrossState& state) {
   request.data_set = set;
   request.row_var = table_dialog::selected_variable(dialog, ROW_LIST, state.categorial);
   request.col_var = table_dialog::selected_variable(dialog, COL_LIST, state.categorial);
-  const int weight_line = dialog.selection(WEIGHT_LIST);
-  request.weight_var = weight_line > 0 ? state.weights[static_cast<size_t>(weight_line - 1)] : -1;
+  request.weight_var = table_dialog::chosen_weight(dialog, WEIGHT_LIST, state.listed);
   if (set != nullptr && (request.row_var < 0 || request.col_var < 0)) append_message(message(431));
   if (!diagnostics().empty()) {
     report_error(STATUS_FAIL);
@@ -131,8 +123,14 @@ void make_table(Dialog& dialog, CrossState& state) {
 
 void show_variable(const Dialog& dialog, const CrossState& state, int list) {
   DataSet* set = chosen_set(state);
-  const int v = table_dialog::selected_variable(dialog, list, list == ALL_VARS ? state.all_vars : state.categorial);
+  const int v = table_dialog::selected_variable(dialog, list, list == ALL_VARS ? state.listed.all_vars : state.categorial);
   if (set != nullptr && v >= 0) table_dialog::show_distributions(*set, {v}, shell().command_state);
+}
+
+// The leave button and the window's close box: the tables made so far are offered for collecting.
+void leave(Dialog& dialog) {
+  offer_to_collect_tables(tell_pane);
+  dialog.end(DIALOG_OK);
 }
 
 bool command(Dialog& dialog, CrossState& state, const DialogEvent& event) {
@@ -147,6 +145,9 @@ bool command(Dialog& dialog, CrossState& state, const DialogEvent& event) {
       return true;
     case ROW_STAT: show_variable(dialog, state, ROW_LIST); return true;
     case COL_STAT: show_variable(dialog, state, COL_LIST); return true;
+    case ALL_VARS:
+      if (event.notify == Notify::DoubleClick) table_dialog::insert_reference(dialog, CASES);
+      return true;
     case ALL_VARS_STAT: show_variable(dialog, state, ALL_VARS); return true;
     case ALL_CASES: table_dialog::reset_cases(dialog, CASES); return true;
     case CONDITION_CASES: table_dialog::open_condition(dialog, CASES); return true;
@@ -155,10 +156,7 @@ bool command(Dialog& dialog, CrossState& state, const DialogEvent& event) {
       run_cross_list_box();
       dialog.enable(SAVED_TABLES, crosstab_tables_waiting());
       return true;
-    case LEAVE:
-      offer_to_collect_tables(tell_pane);
-      dialog.end(DIALOG_OK);
-      return true;
+    case LEAVE: leave(dialog); return true;
     case HELP_BUTTON: ui().show_help(shell().help_path, HELP_TOPIC); return true;
     default: return false;
   }
@@ -180,7 +178,7 @@ void run_cross_dlg_box() {
         dialog.enable(SAVED_TABLES, crosstab_tables_waiting());
         return true;
       case DialogEventKind::Command: return command(dialog, state, event);
-      case DialogEventKind::Close: return false;
+      case DialogEventKind::Close: leave(dialog); return true;
     }
     return false;
   });

@@ -1,10 +1,13 @@
 #include "analyses/ui/table_dialog_parts.h"
 
+#include <algorithm>
+
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "datasets/documentation.h"
+#include "datasets/ui/data_set_lists.h"
 #include "shell/text_editor.h"
 
 namespace kolm::table_dialog {
@@ -15,6 +18,43 @@ void enable_condition(Dialog& dialog, const CasesControls& c, bool on) {
 }
 
 }  // namespace
+
+void list_weights_and_references(Dialog& dialog, int weight_list, const CasesControls& c, DataSet& set,
+                                 ListedVariables& listed) {
+  VariableListOptions weights;
+  weights.kind_mask = QUANTITATIVE | COUNT;
+  weights.add_second = true;
+  list_variables(dialog, weight_list, set, listed.weights, weights);
+  dialog.set_selection(weight_list, 0);
+  VariableListOptions all;
+  all.number_char = 'A';
+  all.long_names = true;
+  list_variables(dialog, c.all_vars, set, listed.all_vars, all);
+}
+
+int chosen_weight(const Dialog& dialog, int weight_list, const ListedVariables& listed) {
+  const int line = dialog.selection(weight_list);
+  return line > 0 && line <= static_cast<int>(listed.weights.size()) ? listed.weights[static_cast<size_t>(line - 1)]
+                                                                     : -1;
+}
+
+void insert_reference(Dialog& dialog, const CasesControls& c) {
+  const int line = dialog.selection(c.all_vars);
+  if (line < 0 || !dialog.enabled(c.condition)) return;
+  const std::string item = dialog.item_text(c.all_vars, line);
+  const size_t start = item.find_first_not_of(' ');
+  if (start == std::string::npos) return;
+  const std::string reference = item.substr(start, item.find(' ', start) - start);
+  std::string condition = dialog.text(c.condition);
+  if (!condition.empty() && condition.back() != ' ') condition += ' ';
+  condition += reference;
+  dialog.set_text(c.condition, condition);
+  dialog.set_focus(c.condition);
+  // The field counts characters, the text holds UTF-8 bytes.
+  const int end = static_cast<int>(
+      std::count_if(condition.begin(), condition.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
+  dialog.set_selected_range(c.condition, end, end);
+}
 
 void reset_cases(Dialog& dialog, const CasesControls& c) {
   dialog.set_checked(c.all_cases, true);

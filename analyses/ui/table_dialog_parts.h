@@ -1,7 +1,7 @@
 #pragma once
-// What the cross-tabulation and correlation dialogs share: the cases group (all cases or a
-// condition), the compilation of the condition with the offending text selected, and the "Stat"
-// buttons beside variable lists.
+// What the cross-tabulation and correlation dialogs share: the weight list and the list of all
+// variables, the cases group (all cases or a condition), the compilation of the condition with the
+// offending text selected, and the "Stat" buttons beside variable lists.
 
 #include <string>
 #include <vector>
@@ -15,6 +15,23 @@ namespace kolm::table_dialog {
 struct CasesControls {
   int all_cases, condition_cases, all_vars, all_vars_stat, ids_as_numbers, condition;
 };
+
+// Index in vars of each line of the lists a chosen data set fills.
+struct ListedVariables {
+  std::vector<int> weights;   // line k + 1 of the weight list (line 0 is "none")
+  std::vector<int> all_vars;  // the list for writing the condition
+};
+
+// Fills the weight list ("none", then the QUANTITATIVE and COUNT variables, "none" selected) and
+// the list of all variables, each line opening with the reference a condition uses.
+void list_weights_and_references(Dialog& dialog, int weight_list, const CasesControls& c, DataSet& set,
+                                 ListedVariables& listed);
+// The weight chosen in the weight list (index in vars), or -1 for none.
+int chosen_weight(const Dialog& dialog, int weight_list, const ListedVariables& listed);
+
+// A double-clicked line of the list of all variables: its reference goes at the end of the
+// condition, which takes the focus.
+void insert_reference(Dialog& dialog, const CasesControls& c);
 
 // All cases checked, the condition controls off (a data set was chosen).
 void reset_cases(Dialog& dialog, const CasesControls& c);

@@ -160,7 +160,8 @@ void init(Dialog& dialog) {
   }
   dialog.show(READING_LABEL, false);
   dialog.set_help_topic(HELP_TOPIC);
-  dialog.set_focus(SHOW_ANY_FILE);
+  // The user starts by typing or choosing the data file.
+  dialog.set_focus(DATA_PATH);
 }
 
 bool command(Dialog& dialog, int id, LoadBoxState& state) {

@@ -110,6 +110,10 @@ HostWidget::HostWidget(QtDialog& owner, QWidget* parent) : QDialog(parent), owne
   });
 }
 
+HostWidget::~HostWidget() {
+  if (owner_ != nullptr) owner_->widget_destroyed();
+}
+
 void HostWidget::reject() {
   if (owner_ != nullptr) {
     owner_->request_close();

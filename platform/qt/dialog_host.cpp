@@ -99,7 +99,17 @@ void QtDialog::quietly(const std::function<void()>& fn) {
   --quiet_;
 }
 
-void QtDialog::set_title(const std::string& text) { widget_->setWindowTitle(q(text)); }
+void QtDialog::widget_destroyed() {
+  // The controls go with the widget; the pointer is let go now, not when the widget's base is gone,
+  // so that nothing in between deletes it a second time.
+  controls_.clear();
+  widget_.clear();
+  ended_ = true;
+}
+
+void QtDialog::set_title(const std::string& text) {
+  if (!widget_.isNull()) widget_->setWindowTitle(q(text));
+}
 
 std::string QtDialog::text(int id) const {
   const ControlEntry* e = find(id, "text");

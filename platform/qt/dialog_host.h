@@ -24,6 +24,7 @@ class QtDialog;
 class HostWidget : public QDialog {
  public:
   HostWidget(QtDialog& owner, QWidget* parent);
+  ~HostWidget() override;  // deleted with its parent window: the QtDialog forgets its controls
   void reject() override;  // Esc and the window's X both land here
   void detach() { owner_ = nullptr; }  // the QtDialog is gone; the widget awaits deletion
 
@@ -95,6 +96,8 @@ class QtDialog : public Dialog, public std::enable_shared_from_this<QtDialog> {
   void pointer_at(int id, int line);
   // Runs the changes of fn without reporting them as user actions.
   void quietly(const std::function<void()>& fn);
+  // The widget is being deleted by its parent window: the dialog is over and has no controls left.
+  void widget_destroyed();
 
   int run_modal();
   void show_modeless();

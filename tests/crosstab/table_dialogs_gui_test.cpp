@@ -17,6 +17,7 @@
 #include "core/string_table.h"
 #include "datasets/load_data_set.h"
 #include "platform/dialog.h"
+#include "platform/qt/dialog_host.h"
 #include "shell/menu_state.h"
 #include "shell/output.h"
 #include "shell/ui/main_window.h"
@@ -317,6 +318,63 @@ TEST_P(TableDialogTest, VariableSettingsApplyClassesAndReportUnderACondition) {
   EXPECT_NE(ui->boxes[0].text.find(message(510)), std::string::npos);
   EXPECT_NE(report.find("A2 = N"), std::string::npos);
   EXPECT_FALSE(data_sets().condition_active);
+}
+
+// A double-clicked line of the list of all variables writes its reference at the end of the
+// condition, in each dialog that has one.
+TEST_P(TableDialogTest, DoubleClickedVariableGoesIntoTheCondition) {
+  load_survey();
+  struct Dialogs {
+    int command, condition_cases, all_vars, condition, leave;
+  };
+  const Dialogs dialogs[] = {
+      {CMD_CROSSTAB, cross_dlg_box::CONDITION_CASES, cross_dlg_box::ALL_VARS, cross_dlg_box::CONDITION,
+       cross_dlg_box::LEAVE},
+      {CMD_CORREL, correl_dlg_box::CONDITION_CASES, correl_dlg_box::ALL_VARS, correl_dlg_box::CONDITION,
+       correl_dlg_box::LEAVE},
+      {CMD_DISTRIB, set_var_dlg_box::CONDITION_CASES, set_var_dlg_box::REFS, set_var_dlg_box::CONDITION,
+       set_var_dlg_box::CLOSE}};
+  for (const Dialogs& c : dialogs) {
+    SCOPED_TRACE(c.command);
+    std::string condition, focused;
+    push_dialog_script([&](Dialog& d) {
+      double_click_item(d, c.all_vars, 6);  // refused: the list is off while all cases are chosen
+      EXPECT_EQ(d.text(c.condition), "");
+      click(d, c.condition_cases);
+      type_text(d, c.condition, "A3 > 40 AND");
+      double_click_item(d, c.all_vars, 6);
+      condition = d.text(c.condition);
+      QWidget* focus = dynamic_cast<QtDialog&>(d).window()->focusWidget();
+      if (focus != nullptr) focused = std::to_string(focus->property("kolmId").toInt());
+      click(d, c.leave);
+    });
+    window->command(c.command);
+    EXPECT_EQ(condition, "A3 > 40 AND A7");
+    EXPECT_EQ(focused, std::to_string(c.condition));
+  }
+}
+
+// The cross-tabulation's close box leaves as its leave button does: waiting tables are offered.
+TEST_P(TableDialogTest, CrossTabulationCloseBoxAsksAboutTheWaitingTables) {
+  load_survey();
+  using namespace cross_dlg_box;
+  for (bool made : {false, true}) {
+    SCOPED_TRACE(made ? "a table made" : "no table");
+    ui->boxes.clear();
+    push_dialog_script([&](Dialog& d) {
+      if (made) {
+        choose_item(d, ROW_LIST, 0);
+        choose_item(d, COL_LIST, 1);
+        click(d, MAKE);
+      }
+      ui->box_answers = {ANSWER_NO};
+      dynamic_cast<QtDialog&>(d).window()->close();
+    });
+    window->command(CMD_CROSSTAB);
+    const std::string question = format_message(message(441), 1, message(830)) + message(466);
+    const bool asked = !ui->boxes.empty() && ui->boxes.back().text == question;
+    EXPECT_EQ(asked, made);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TableDialogTest, ::testing::Values(LANGUAGE_ENGLISH, LANGUAGE_ITALIAN),

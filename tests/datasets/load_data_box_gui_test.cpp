@@ -7,6 +7,7 @@
 #include "data_set_fixture.h"
 #include "datasets/ui/load_data_box.h"
 #include "platform/dialog.h"
+#include "platform/qt/dialog_host.h"
 #include "core/diagnostics.h"
 
 namespace kolm {
@@ -53,6 +54,20 @@ TEST_F(LoadDataBoxTest, ResourcesHoldEveryControlTheProceduresUse) {
   };
   check("LoadDataBox", load_controls);
   check("MyDialogBox", box_controls);
+}
+
+TEST_F(LoadDataBoxTest, OpensWithTheDataFileFieldToTypeIn) {
+  QWidget* focused = nullptr;
+  QWidget* data_path = nullptr;
+  push_dialog_script([&](Dialog& d) {
+    auto& host = dynamic_cast<QtDialog&>(d);
+    focused = host.window()->focusWidget();
+    data_path = host.control_widget(DATA_PATH);
+    click(d, CANCEL_BUTTON);
+  });
+  run_load_data_box();
+  ASSERT_NE(data_path, nullptr);
+  EXPECT_EQ(focused, data_path);
 }
 
 TEST_F(LoadDataBoxTest, ChoosingTheDataFileProposesItsDescriptionAndLoads) {

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <algorithm>
@@ -381,6 +382,67 @@ TEST_F(DialogHost, ModelessDialogIsFoundDrivenAndMayBeDroppedFromItsOwnEvent) {
   click(*self, 13);
   EXPECT_EQ(self, nullptr);
   QApplication::processEvents();  // the widget itself goes on the next turn of the loop
+}
+
+// Esc and the window's X reach the procedure from inside the widget's own event handlers; a
+// procedure that lets go of its dialog there must not have the widget deleted under them.
+TEST_F(DialogHost, ModelessDialogMayBeDroppedWhenTheUserClosesIt) {
+  enum class Way { CloseBox, Escape };
+  for (Way way : {Way::CloseBox, Way::Escape}) {
+    SCOPED_TRACE(way == Way::CloseBox ? "close box" : "Esc");
+    std::shared_ptr<Dialog> self;
+    bool closed = false;
+    self = open_modeless_dialog(kAllKinds, [&](Dialog&, const DialogEvent& e) {
+      if (e.kind != DialogEventKind::Close) return false;
+      closed = true;
+      self.reset();  // not handled: the host ends it as cancelled
+      return false;
+    });
+    ASSERT_NE(self, nullptr);
+    QPointer<QDialog> window = dynamic_cast<QtDialog&>(*self).window();
+    window->show();
+    QApplication::processEvents();
+    if (way == Way::CloseBox) {
+      window->close();
+    } else {
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(window, &esc);
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(self, nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isNull()) << "the widget goes once its handlers have returned";
+  }
+}
+
+// A modeless dialog opened over a modal one belongs to it and goes with it; what is left of it is
+// an ended dialog without controls.
+TEST_F(DialogHost, ModelessDialogGoesWithTheWindowItWasOpenedOver) {
+  std::shared_ptr<Dialog> box;
+  QPointer<QDialog> owner_window;
+  bool parented = false;
+  push_dialog_script([&](Dialog& d) {
+    owner_window = dynamic_cast<QtDialog&>(d).window();
+    owner_window->activateWindow();
+    QApplication::processEvents();
+    box = open_modeless_dialog(kAllKinds, [](Dialog&, const DialogEvent&) { return false; });
+    parented = box != nullptr && dynamic_cast<QtDialog&>(*box).window()->parentWidget() == owner_window.data();
+    d.end(DIALOG_OK);
+  });
+  EXPECT_EQ(run_modal_dialog(kAllKinds, [](Dialog&, const DialogEvent&) { return false; }), DIALOG_OK);
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(parented) << "opened over the active modal dialog";
+  EXPECT_TRUE(owner_window.isNull());
+  auto& host = dynamic_cast<QtDialog&>(*box);
+  EXPECT_TRUE(host.ended());
+  EXPECT_EQ(host.window(), nullptr);
+  EXPECT_EQ(find_modeless_dialog("AllKinds"), nullptr);
+  box->set_text(11, "gone");  // reported as a missing control, not a write into freed memory
+  box->set_title("gone");
+  click(*box, 1);
+  EXPECT_FALSE(box->has_control(11));
+  box.reset();
 }
 
 TEST_F(DialogHost, HelpForAControlUsesTheTopicMap) {

@@ -305,5 +305,27 @@ TEST(ViewerLayout, PolylineButtonsFitTheirTexts) {
   }
 }
 
+// The side panel shows its whole texts, the factors' shares of inertia included, in both languages.
+TEST(ViewerLayout, SidePanelFitsItsTexts) {
+  for (const char* language : {"0", "1"}) {
+    SCOPED_TRACE(language);
+    ViewerWindow v({"ventrik", "", language});
+    ASSERT_TRUE(v->FormCreate());
+    v.open(fixture("clusters.vnt"));
+    v->show();
+    QCoreApplication::processEvents();
+    const QWidget* panel = v->Panel1;
+    for (const QWidget* w : panel->findChildren<QWidget*>()) {
+      // Push buttons ask for a least width of their own whatever their text; the texts are what counts.
+      const bool text = qobject_cast<const QLabel*>(w) != nullptr || qobject_cast<const QCheckBox*>(w) != nullptr ||
+                        qobject_cast<const QRadioButton*>(w) != nullptr;
+      if (!text || w->isHidden()) continue;
+      EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
+      EXPECT_LE(w->mapTo(panel, QPoint(w->width(), 0)).x(), panel->width()) << w->objectName().toStdString();
+    }
+    EXPECT_LT(v->PaintBox1->geometry().right(), v->Panel1->x());
+  }
+}
+
 }  // namespace
 }  // namespace ventrik

@@ -170,7 +170,8 @@ PrintJob job_for(const RenderRecords& records, const PolylineStore& lines, bool 
   PrintJob job;
   job.page_width = 1100;
   job.page_height = 1500;
-  job.plot_width = 100;  // f = (1100 - 100) / 100 = 10
+  job.plot_width = 100;  // the plot goes to (50, 300) and is 1000 x 1000: f = 10
+  job.plot_height = 100;
   job.view = view;
   job.records = &records;
   job.polylines = &lines;
@@ -182,7 +183,7 @@ PrintJob job_for(const RenderRecords& records, const PolylineStore& lines, bool 
 TEST(ViewerPrinting, ReplaysRecordsAtPageScaleWithOrWithoutNames) {
   RenderRecords records;
   records.items.push_back({KIND_ACTIVE_OBJECT, 20, 60, 0});
-  records.placed.push_back({LABEL_RIGHT, 40, 100, "Name"});
+  records.placed.push_back({LABEL_RIGHT, 23, 50, "Name", 20, 60});
   PolylineStore lines;
   for (WorldPoint p : {WorldPoint{-500, -300}, {500, -300}}) lines.add_point(p);  // screen y 80
   lines.finish(false);
@@ -194,23 +195,28 @@ TEST(ViewerPrinting, ReplaysRecordsAtPageScaleWithOrWithoutNames) {
     QPainter p(&page);
     PrintJob job = job_for(records, lines, names, view);
     job.on_tick = [&](int n) { ticks = n; };
-    replay_print(p, job);
+    const PrintLayout layout = replay_print(p, job);
     p.end();
-    EXPECT_EQ(page.pixelColor(200, 600), QColor(255, 0, 0));    // the square at (20, 60) x 10
-    EXPECT_EQ(page.pixelColor(185, 600), QColor(Qt::black));    // its outline, half-size 15
-    EXPECT_EQ(page.pixelColor(350, 800), QColor(Qt::black));    // the polyline, always printed
-    EXPECT_EQ(page.pixelColor(350, 820), QColor(Qt::white));
+    ASSERT_EQ(layout.plot, QRect(50, 300, 1000, 1000));
+    EXPECT_EQ(page.pixelColor(250, 900), QColor(255, 0, 0));    // the square at (20, 60) x 10
+    EXPECT_EQ(page.pixelColor(230, 900), QColor(Qt::black));    // its outline: half-size 2 x 10
+    EXPECT_EQ(page.pixelColor(400, 1100), QColor(Qt::black));   // the polyline, always printed
+    EXPECT_EQ(page.pixelColor(400, 1120), QColor(Qt::white));
     int dark = 0;
-    for (int y = 1000; y < 1030; ++y) {
-      for (int x = 400; x < 460; ++x) dark += page.pixelColor(x, y) != QColor(Qt::white);
+    for (int y = 830; y < 910; ++y) {
+      for (int x = 290; x < 400; ++x) dark += page.pixelColor(x, y) != QColor(Qt::white);
     }
     if (names) {
+      ASSERT_EQ(layout.names.size(), 1u);
+      EXPECT_EQ(layout.names[0].left(), 50 + 200 + 20 + 10) << "right of the square, a scaled pixel away";
+      EXPECT_EQ(layout.names[0].bottom(), 300 + 600 + 20);
       EXPECT_GT(dark, 10) << "the name is printed";
     } else {
+      EXPECT_TRUE(layout.names.empty());
       EXPECT_EQ(dark, 0) << "no name without names";
     }
   }
-  EXPECT_EQ(ticks, 4);  // 500 -> 400, 300, 200, 100 (50 is the margin)
+  EXPECT_EQ(ticks, 4);  // 500 -> 400, 300, 200, 100 in the plot (0 is its left edge)
 
   ticks = 0;
   QImage page(1100, 1500, QImage::Format_RGB32);
@@ -221,7 +227,7 @@ TEST(ViewerPrinting, ReplaysRecordsAtPageScaleWithOrWithoutNames) {
   replay_print(p, left);
   p.end();
   EXPECT_EQ(ticks, 0);
-  EXPECT_EQ(page.pixelColor(0, 700), QColor(Qt::white));  // no vertical axis
+  for (int x = 52; x < 1048; ++x) ASSERT_NE(page.pixelColor(x, 700), QColor(Qt::black)) << "no vertical axis, x " << x;
 }
 
 TEST(ViewerPrinting, PrintsToAPdfFileAndResetsThePanel) {

@@ -36,6 +36,8 @@ struct SetVarState {
 
 DataSet* chosen_set(const SetVarState& s) { return data_set_at(s.slot); }
 
+constexpr table_dialog::CasesControls CASES{ALL_CASES, CONDITION_CASES, REFS, REF_STAT, IDS_AS_NUMBERS, CONDITION};
+
 void enable_condition(Dialog& d, bool on) {
   for (int id : {REFS_LABEL, REFS, REF_STAT, CONDITION_LABEL, CONDITION, BOUNDS_LABEL, OWN_BOUNDS, SELECTED_BOUNDS,
                  IDS_LABEL, IDS_AS_NUMBERS})
@@ -213,10 +215,9 @@ void report(Dialog& d, SetVarState& s, bool all) {
   if (!all && request.vars.empty()) return;
   CompiledCondition condition;
   std::vector<unsigned char> unused;
-  const table_dialog::CasesControls cases{ALL_CASES, CONDITION_CASES, REFS, REF_STAT, IDS_AS_NUMBERS, CONDITION};
   if (d.checked(CONDITION_CASES)) {
     // The passes of the report evaluate the condition record by record; no mask is needed.
-    if (!table_dialog::selected_cases(d, cases, ExprUse::SetVar, *set, condition, unused)) return;
+    if (!table_dialog::selected_cases(d, CASES, ExprUse::SetVar, *set, condition, unused)) return;
     request.condition = &condition;
     request.second_set = d.checked(SELECTED_BOUNDS);
   }
@@ -256,6 +257,9 @@ bool command(Dialog& d, SetVarState& s, const DialogEvent& e) {
     case CONDITION_CASES:
       enable_condition(d, true);
       d.set_focus(CONDITION);
+      return true;
+    case REFS:
+      if (e.notify == Notify::DoubleClick) table_dialog::insert_reference(d, CASES);
       return true;
     case REF_STAT: {
       DataSet* set = chosen_set(s);
