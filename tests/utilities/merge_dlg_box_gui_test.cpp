@@ -17,6 +17,10 @@
 #include "datasets/param_file.h"
 #include "platform/dialog.h"
 #include "platform/qt/dialog_host.h"
+#include "shell/menu_state.h"
+#include "shell/output.h"
+#include "shell/ui/main_window.h"
+#include "support/batch_run.h"
 #include "utilities/merge_definitions.h"
 #include "utilities/ui/merge_dlg_box.h"
 #include "utilities/ui/new_variable_dialogs.h"
@@ -503,6 +507,90 @@ TEST_F(MergeDlgBoxTest, DefinitionFaultsAreReportedWithTheirTextSelected) {
   EXPECT_NE(category_faults.find(format_message(message(86), 2)), std::string::npos) << category_faults;
   EXPECT_TRUE(shows(category_faults, 488)) << category_faults;
   EXPECT_EQ(category_place, std::make_pair(16, 26));
+}
+
+
+// From the menu, in both languages: the new data set, its lines in the log, and the logged
+// kolmbatch script, which makes the same data set again; the job is released afterwards. A
+// cancelled dialog reports the command as failed.
+TEST_F(MergeDlgBoxTest, TheMenuCommandLogsAScriptThatReplaysTheMerge) {
+  load_both();
+  for (int language : {LANGUAGE_ENGLISH, LANGUAGE_ITALIAN}) {
+    shell().settings.language = language;
+    ASSERT_EQ(load_string_table(), STATUS_OK);
+    reset_output();
+    ASSERT_TRUE(open_log(false));
+    auto window = std::make_unique<MainWindow>();
+    const std::string name = language == LANGUAGE_ENGLISH ? "derived" : "derivato";
+    std::string title;
+    push_dialog_script([&](Dialog& d) {
+      title = d.text(NEW_LIST_LABEL);
+      name_both(d, 1);
+      click(d, COPY);  // nothing chosen: nothing copied
+      EXPECT_EQ(d.item_count(NEW_LIST), 0);
+      double_click_item(d, VARIABLES, 1);
+      choose_item(d, NAMED, 0);
+      double_click_item(d, VARIABLES, 2);
+      click(d, NEW_VARIABLE);
+      click(d, NEXT_STEP);
+      type_text(d, FORMULA_EDIT, "A2 /\nB1");
+      click(d, NEXT_STEP);
+      click(d, NEW_VARIABLE);
+      click(d, IF_VAL_RADIO);
+      click(d, NEXT_STEP);
+      type_text(d, IF_VAL_EDIT, "IF A4 < 30 VAL = young\nIF A4 >= 30 AND B2 = G VAL = \"gas heated\"");
+      click(d, NEXT_STEP);
+      type_text(d, NAME, name);
+      click(d, OK_BUTTON);
+    });
+    push_dialog_script([&](Dialog& d) {
+      type_text(d, nc::NAME, "Income per room");
+      choose_item(d, nc::DECIMALS, 3);
+      click(d, nc::DEFINE);
+    });
+    push_dialog_script([&](Dialog& d) {
+      type_text(d, nl::NAME, "Young or gas");
+      click(d, nl::DEFINE);
+    });
+    push_dialog_script([&](Dialog& d) { click(d, cn::OK_BUTTON); });
+    window->command(CMD_MERGE);
+    EXPECT_EQ(title, message(314));
+    EXPECT_EQ(shell().command_state, 10);
+    const int slot = find_data_set(name);
+    ASSERT_GE(slot, 0) << diagnostics().text();
+    const DataSet& made = *data_set_at(slot);
+    ASSERT_EQ(made.n_vars, 4);
+    EXPECT_TRUE(merge_job().named.empty() && merge_job().formulas.empty() && merge_job().if_vals.empty());
+    const std::string log = test::slurp(log_path());
+    EXPECT_NE(log.find(std::string(message(384)) + format_message(message(397), 4, name.c_str())), std::string::npos)
+        << log;
+    const std::string file = name + ".merge";
+    EXPECT_NE(log.find("kolmbatch merge --script " + file + "\n"), std::string::npos) << log;
+    const size_t from = log.find("# " + file + ":\n");
+    const std::string last = "# (end of " + file + ")\n";
+    const size_t to = log.find(last);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << log;
+    files.write(file, log.substr(from, to + last.size() - from));
+    const test::BatchRun replay = test::run_kolmbatch({"merge", "--script", files.file(file)}, files.dir(), scratch.dir());
+    EXPECT_EQ(replay.status, 0) << replay.err << log;
+    for (int v = 0; v < made.n_vars; ++v) {
+      const Variable& x = made.vars[static_cast<size_t>(v)];
+      const std::string counts = format_text("%d\t%s\t", v + 1, x.short_name.c_str());
+      const std::string tallies = format_text("\t%d\t%d\t%d\t", x.n_valid, x.n_missing, x.n_invalid);
+      const size_t at = replay.out.find(counts);
+      ASSERT_NE(at, std::string::npos) << replay.out;
+      EXPECT_NE(replay.out.find(tallies, at), std::string::npos) << x.long_name << "\n" << replay.out;
+    }
+
+    push_dialog_script([](Dialog& d) { click(d, CANCEL_BUTTON); });
+    window->command(CMD_MERGE);
+    EXPECT_NE(test::slurp(log_path()).find(std::string(" MERGE") + message(49)), std::string::npos);
+    window.reset();
+    free_data_set(slot);
+    --data_sets().n_open_data_sets;
+    shell().settings.language = LANGUAGE_ENGLISH;
+  }
+  reset_output();
 }
 
 }  // namespace
