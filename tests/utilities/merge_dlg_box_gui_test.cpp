@@ -441,6 +441,14 @@ TEST_F(MergeDlgBoxTest, DefinitionFaultsAreReportedWithTheirTextSelected) {
     EXPECT_EQ(d.item_count(NEW_LIST), 0);
     EXPECT_TRUE(d.enabled(DATA_SETS));  // an unused edit does not hold the named data sets
     click(d, NEW_VARIABLE);
+    click(d, IF_VAL_RADIO);
+    click(d, NEXT_STEP);
+    click(d, FORMULA_RADIO);  // another kind while the lines are open: OK takes the formula
+    EXPECT_FALSE(d.visible(IF_VAL_EDIT));
+    click(d, NEXT_STEP);
+    EXPECT_TRUE(d.visible(FORMULA_EDIT));
+    click(d, GROUP_CANCEL);
+    click(d, NEW_VARIABLE);
     click(d, FORMULA_RADIO);
     click(d, NEXT_STEP);
     type_text(d, FORMULA_EDIT, "A2 * 2");

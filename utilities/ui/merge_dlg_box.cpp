@@ -218,7 +218,7 @@ void press_ok(Dialog& dialog, MergeDlgState& state) {
       for (int i = 0; i < dialog.item_count(NEW_LIST); ++i)
         dialog.set_item_selected(NEW_LIST, i, i == result.failed_column);
       dialog.set_focus(NEW_LIST);
-    } else if (request.name.empty() || !request.columns.empty()) {
+    } else if (request.name.empty()) {
       dialog.set_focus(NAME);
     }
     return;

@@ -193,6 +193,16 @@ bool recode_of_numeric(const MergeJob& job, const RecodeDefinition& d) {
   return set.vars[static_cast<size_t>(d.variable)].is_numeric();
 }
 
+// Another kind chosen while an edit is open goes back to choosing, so that OK takes the new kind
+// rather than defining what the open edit holds.
+void choose_other_kind(Dialog& dialog, MergeDlgState& state, int radio) {
+  const bool same = (state.mode == GroupMode::Formula && radio == FORMULA_RADIO) ||
+                    (state.mode == GroupMode::IfVal && radio == IF_VAL_RADIO);
+  if (state.mode == GroupMode::None || state.mode == GroupMode::Choose || same) return;
+  state.mode = GroupMode::Choose;
+  show_edits(dialog, GroupMode::None);
+}
+
 }  // namespace
 
 void show_group(Dialog& dialog, MergeDlgState& state, bool on) {
@@ -216,7 +226,7 @@ bool group_clicked(Dialog& dialog, MergeDlgState& state, int id) {
     }
     case FORMULA_RADIO:
     case IF_VAL_RADIO:
-    case RECODE_RADIO: return true;
+    case RECODE_RADIO: choose_other_kind(dialog, state, id); return true;
     default: return false;
   }
 }
