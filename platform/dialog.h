@@ -20,6 +20,7 @@ enum class Notify {
   DoubleClick,   // list item double-clicked
   SetFocus,
   KillFocus,
+  PointerMoved,  // the mouse pointer passed to another line of an edit box that tracks it
 };
 
 struct DialogEvent {
@@ -73,6 +74,14 @@ class Dialog {
 
   // Ends a modal dialog with a result, or closes a modeless one.
   virtual void end(int result) = 0;
+
+  // Edit boxes: after track_pointer, a PointerMoved event comes each time the mouse pointer passes
+  // to another line, and pointer_line gives that line (from 0; -1 before the pointer came).
+  virtual void track_pointer(int id) { (void)id; }
+  virtual int pointer_line(int id) const {
+    (void)id;
+    return -1;
+  }
 };
 
 // Returns true when the event was handled.
@@ -142,6 +151,8 @@ std::string dialog_error();
 std::shared_ptr<Dialog> find_modeless_dialog(const std::string& resource);
 // Tests: the user double-clicks a list item (DoubleClick, after the selection's SelChange).
 void double_click_item(Dialog& dialog, int id, int position);
+// Tests: the user moves the mouse pointer onto a line (from 0) of an edit box that tracks it.
+void point_at_line(Dialog& dialog, int id, int line);
 // Tests: forget queued scripts and installed hooks.
 void reset_dialog_host();
 

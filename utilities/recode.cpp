@@ -19,62 +19,6 @@ bool fail(const std::string& text) {
   return false;
 }
 
-// Free thresholds between the source's minimum and maximum: bounds at or below the minimum and at
-// or above the maximum are dropped, and the first class opens at the minimum.
-bool free_classes(const Variable& source, const std::vector<double>& typed, std::vector<double>& bounds) {
-  if (typed.empty()) return fail(message(217));
-  for (size_t i = 1; i < typed.size(); ++i) {
-    if (!(typed[i] > typed[i - 1])) {
-      return fail(format_message(message(288), source.long_name.c_str()));
-    }
-  }
-  bounds.assign(1, source.min);
-  for (double t : typed) {
-    if (t > source.min && t < source.max) bounds.push_back(t);
-  }
-  if (bounds.size() == 1) return fail(message(291));
-  return true;
-}
-
-// Equal width or equal frequency through the data set's own class forming, on the source alone,
-// with every setting it touches given back afterwards.
-bool formed_classes(DataSet& set, int variable, const ClassRequest& request, std::vector<double>& bounds) {
-  Variable& source = set.vars[static_cast<size_t>(variable)];
-  const Variable saved = source;
-  std::vector<char> marked(set.vars.size());
-  for (size_t i = 0; i < set.vars.size(); ++i) {
-    marked[i] = set.vars[i].needs_classes ? 1 : 0;
-    set.vars[i].needs_classes = false;
-  }
-  const auto restore = [&] {
-    const bool changed = source.n_classes != saved.n_classes;
-    source = saved;
-    if (changed) source.classes_changed = true;
-    for (size_t i = 0; i < set.vars.size(); ++i) set.vars[i].needs_classes = marked[i] != 0;
-  };
-  source.n_classes = request.n_classes;
-  source.threshold_type = request.threshold_type;
-  if (source.kind == QUANTITATIVE) source.weight = request.weight;
-  source.needs_classes = true;
-  if (!alloc_class_arrays(source)) {
-    restore();
-    return false;
-  }
-  Diagnostics own;
-  int formed = 0;
-  {
-    DiagnosticsScope scope(own);
-    formed = compute_classes(set, true, false);
-  }
-  if (formed == -1) {
-    restore();
-    return fail(own.text());
-  }
-  bounds.assign(source.thresholds.begin(), source.thresholds.begin() + std::max(source.n_classes, 1));
-  restore();
-  return true;
-}
-
 std::string bound_text(double value, int decimals) { return format_text("%.*f", decimals, value); }
 
 }  // namespace
@@ -82,19 +26,15 @@ std::string bound_text(double value, int decimals) { return format_text("%.*f", 
 bool make_class_recode(DataSet& set, int variable, const ClassRequest& request, bool default_names,
                        RecodeDefinition& definition) {
   try {
+    const SavedClassSettings saved = save_class_settings(set, variable);
+    const ClassOutcome outcome = form_source_classes(set, variable, request);
     const Variable& source = set.vars[static_cast<size_t>(variable)];
-    if (request.threshold_type != THRESHOLD_EXPLICIT && request.threshold_type != THRESHOLD_WIDTH &&
-        request.threshold_type != THRESHOLD_FREQUENCY) {
-      return fail(message(127));
-    }
     std::vector<double> bounds;
-    if (request.threshold_type == THRESHOLD_EXPLICIT) {
-      if (!free_classes(source, request.free, bounds)) return false;
-    } else {
-      if (request.n_classes == 0) return fail(message(129));
-      if (request.n_classes < 1 || request.n_classes > MAX_RECODE_CLASSES) return fail(message(128));
-      if (!formed_classes(set, variable, request, bounds)) return false;
+    if (outcome == ClassOutcome::Formed) {
+      bounds.assign(source.thresholds.begin(), source.thresholds.begin() + std::max(source.n_classes, 1));
     }
+    restore_class_settings(set, saved);
+    if (outcome != ClassOutcome::Formed) return false;
     definition.variable = variable;
     definition.groups = false;
     definition.weight = source.kind == QUANTITATIVE ? request.weight : -1;

@@ -40,6 +40,9 @@ struct ClassRequest {
 
 // Forms the classes of variable `variable` of set (statistics already computed) as the request
 // asks, with the source's settings restored afterwards, and fills the thresholds of definition.
+// Free thresholds follow the settings dialog's rules: each a number from -999999 to the maximum
+// cut to a whole number (287), increasing (288); a first bound less than one unit of the last
+// decimal above the minimum is dropped, as are bounds below the minimum and from the maximum on.
 // With default_names the codes become 1..n and the labels "name lo-hi" (definition.name must be
 // set). False with the message in the diagnostics (127, 128, 129, 217, 291 ...).
 bool make_class_recode(DataSet& set, int variable, const ClassRequest& request, bool default_names,
@@ -59,6 +62,43 @@ bool make_group_recode(const Variable& source, const std::vector<int>& map, Reco
 // and stores them in the definition. False with the message in the diagnostics.
 bool set_category_names(const std::vector<std::string>& codes, const std::vector<std::string>& labels,
                         RecodeDefinition& definition);
+
+// ---- The class dialog's trials: it puts settings into the source while it works on it.
+
+// The source as it was before a trial, and the class marks of every variable of its data set.
+struct SavedClassSettings {
+  int variable = -1;
+  Variable source;
+  std::vector<char> marked;
+};
+SavedClassSettings save_class_settings(const DataSet& set, int variable);
+// Gives the source back as saved; a number of classes that was changed meanwhile marks it
+// classes_changed, so the next pass makes its class arrays again.
+void restore_class_settings(DataSet& set, const SavedClassSettings& saved);
+
+// Puts a definition's classes (their number, weight, threshold type and bounds) into its source.
+bool put_definition_classes(Variable& source, const RecodeDefinition& definition);
+
+enum class ClassOutcome {
+  Formed,   // the source holds the classes
+  Refused,  // a setting is wrong: the message is in the diagnostics, not yet shown
+  Shown,    // a pass failed and has shown its message already
+};
+// Puts the request's settings into the source (the weight only into a QUANTITATIVE one) and forms
+// its classes alone, on the statistics as they are. A typed count (request.n_classes, 0 for none)
+// that the free thresholds do not give is shown as a warning (290) and the thresholds' count is
+// kept. The other variables' class marks are cleared.
+ClassOutcome form_source_classes(DataSet& set, int variable, const ClassRequest& request);
+
+// A typed number of classes: 0 for a blank text, else a whole number from 1 to
+// MAX_RECODE_CLASSES (false, message 128).
+bool read_class_count(const std::string& text, int& count);
+
+// Reads category name lines, one per category: a code and a name, double quotes grouping blanks
+// (474 for an unclosed quote, 86 for another number of fields; blank lines are skipped), then
+// checks them as set_category_names does and stores them. False with the message in the
+// diagnostics and the definition unchanged; line is then the 1-based line at fault (0: none).
+bool read_category_lines(const std::string& text, RecodeDefinition& definition, int& line);
 
 // The class of a value: the first i with value < thresholds[i + 1], else the last class.
 inline int recode_class(const std::vector<double>& thresholds, double value) {

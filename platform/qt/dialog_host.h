@@ -71,6 +71,8 @@ class QtDialog : public Dialog, public std::enable_shared_from_this<QtDialog> {
   void set_style(int id, int style) override;
   void set_help_topic(int topic) override { help_topic_ = topic; }
   void end(int result) override;
+  void track_pointer(int id) override;
+  int pointer_line(int id) const override;
 
   // Host side.
   QDialog* window() const { return widget_; }
@@ -89,6 +91,8 @@ class QtDialog : public Dialog, public std::enable_shared_from_this<QtDialog> {
   void request_close();
   // F1: the help topic of the control that has the focus.
   void help_for_focus();
+  // The pointer is over line of a tracked edit box: noted, and reported when it is another line.
+  void pointer_at(int id, int line);
   // Runs the changes of fn without reporting them as user actions.
   void quietly(const std::function<void()>& fn);
 
@@ -111,6 +115,7 @@ class QtDialog : public Dialog, public std::enable_shared_from_this<QtDialog> {
   int result_ = DIALOG_CANCEL;
   int help_topic_ = 0;
   int quiet_ = 0;
+  std::map<int, int> pointer_lines_;  // tracked edit boxes and the line under the pointer
 };
 
 // Process-wide state of the dialog host (GUI thread only).

@@ -68,7 +68,11 @@ std::vector<ControlInfo> dialog_resource_controls(const std::string& resource) {
 }
 
 std::shared_ptr<QtDialog> make_dialog(const DialogResource& resource, const DialogProc& proc) {
-  return std::make_shared<QtDialog>(resource, proc, QApplication::activeWindow());
+  // A dialog that has just closed can still be the active window until the event loop runs, and
+  // it is deleted later; a dialog made its child would go with it, so only a shown window owns.
+  QWidget* owner = QApplication::activeWindow();
+  while (owner != nullptr && !owner->isVisible()) owner = owner->parentWidget();
+  return std::make_shared<QtDialog>(resource, proc, owner);
 }
 
 // ---- events

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTextBlock>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -27,7 +29,7 @@ struct Recorder {
       if (e.kind == DialogEventKind::Init) events.push_back("init");
       if (e.kind == DialogEventKind::Close) events.push_back("close");
       if (e.kind != DialogEventKind::Command) return false;
-      static const char* const kNames[] = {"clicked", "changed", "selchange", "dblclick", "setfocus", "killfocus"};
+      static const char* const kNames[] = {"clicked", "changed", "selchange", "dblclick", "setfocus", "killfocus", "pointer"};
       events.push_back(std::to_string(e.id) + " " + kNames[static_cast<int>(e.notify)]);
       if (e.id == 1 || e.id == 2) d.end(e.id == 1 ? DIALOG_OK : DIALOG_CANCEL);
       return true;
@@ -243,6 +245,59 @@ TEST_F(DialogHost, NestedModalDialogsTakeTheirScriptsInOrder) {
   };
   EXPECT_EQ(run_modal_dialog(kAllKinds, outer_proc), 70);
   EXPECT_EQ(inner_text, "inner text");
+}
+
+// A nested dialog closed from its owner's procedure is only deleted later; the next dialog must
+// not take it as its owner, or it would go with it before its script runs.
+TEST_F(DialogHost, ADialogOpenedAfterANestedOneClosedStillRuns) {
+  push_dialog_script([](Dialog& outer) { click(outer, 13); });
+  push_dialog_script([](Dialog& inner) { inner.end(3); });
+  DialogProc inner_proc = [](Dialog&, const DialogEvent&) { return true; };
+  DialogProc outer_proc = [&](Dialog& d, const DialogEvent& e) {
+    if (e.kind == DialogEventKind::Command && e.id == 13) d.end(run_modal_dialog(kAllKinds, inner_proc));
+    return true;
+  };
+  EXPECT_EQ(run_modal_dialog(kAllKinds, outer_proc), 3);
+  bool ran = false;
+  push_dialog_script([&](Dialog& next) {
+    ran = true;
+    next.end(5);
+  });
+  EXPECT_EQ(run_modal_dialog(kAllKinds, inner_proc), 5);
+  EXPECT_TRUE(ran);
+}
+
+// An edit box that tracks the pointer reports each new line under it, and no line below the text.
+TEST_F(DialogHost, ATrackedEditBoxReportsTheLineUnderThePointer) {
+  Recorder recorder;
+  std::vector<int> lines;
+  DialogProc proc = [&](Dialog& d, const DialogEvent& e) {
+    if (e.kind == DialogEventKind::Init) {
+      d.set_text(12, "first\nsecond\nthird");
+      d.track_pointer(12);
+    }
+    if (e.kind == DialogEventKind::Command && e.notify == Notify::PointerMoved) lines.push_back(d.pointer_line(12));
+    return recorder.proc()(d, e);
+  };
+  push_dialog_script([](Dialog& d) {
+    auto* box = qobject_cast<QPlainTextEdit*>(dynamic_cast<QtDialog&>(d).control_widget(12));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(d.pointer_line(12), -1);
+    const auto move_to = [&](QPoint at) {
+      QMouseEvent move(QEvent::MouseMove, at, box->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(box->viewport(), &move);
+    };
+    QTextCursor line = box->textCursor();
+    for (int block : {1, 1, 0, 2}) {  // the second move stays on the line: no event
+      line.setPosition(box->document()->findBlockByNumber(block).position());
+      move_to(box->cursorRect(line).center() + QPoint(2, 0));
+    }
+    move_to(QPoint(4, box->cursorRect(line).bottom() + 30));
+    d.end(1);
+  });
+  ASSERT_EQ(run_modal_dialog(kAllKinds, proc), 1);
+  EXPECT_EQ(lines, (std::vector<int>{1, 0, 2, -1}));
+  EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "12 pointer"), 4);
 }
 
 TEST_F(DialogHost, MalformedOrMissingResourceIsRefusedNotShown) {

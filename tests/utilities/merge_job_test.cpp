@@ -182,8 +182,11 @@ TEST_F(MergeTest, ClassBoundsFollowTheThresholdType) {
       // Income: valid values 450 .. 3100.25.
       {THRESHOLD_WIDTH, 2, {}, {450, 450 + (3100.25 - 450) / 2}},
       {THRESHOLD_EXPLICIT, 0, {1000, 2000}, {450, 1000, 2000}},
-      {THRESHOLD_EXPLICIT, 0, {100, 1000, 5000}, {450, 1000}},  // bounds outside the values are dropped
+      {THRESHOLD_EXPLICIT, 0, {100, 1000, 3100}, {450, 1000, 3100}},  // bounds below the values are dropped
       {THRESHOLD_EXPLICIT, 0, {450, 1200.5}, {450, 1200.5}},
+      // Two decimals: a first bound less than 0.01 above the minimum is lowered by 0.01 and dropped.
+      {THRESHOLD_EXPLICIT, 0, {450.005, 1000}, {450, 1000}},
+      {THRESHOLD_EXPLICIT, 0, {450.01, 1000}, {450, 450.01, 1000}},
   };
   for (const auto& row : rows) {
     ClassRequest classes;
@@ -224,13 +227,28 @@ TEST_F(MergeTest, ClassBoundsFollowTheThresholdType) {
     int message_number;
   } refused[] = {
       {7, 2, {}, 127}, {THRESHOLD_WIDTH, 0, {}, 129}, {THRESHOLD_FREQUENCY, 501, {}, 128},
-      {THRESHOLD_EXPLICIT, 0, {}, 217}, {THRESHOLD_EXPLICIT, 0, {5000, 6000}, 291},
+      {THRESHOLD_EXPLICIT, 0, {}, 217}, {THRESHOLD_EXPLICIT, 0, {100, 200}, 291},
   };
   for (const auto& row : refused) {
     RecodeDefinition d;
     diagnostics().clear();
     EXPECT_FALSE(make_class_recode(*data_set_at(a_), 1, ClassRequest{row.n, row.type, -1, row.free}, true, d));
     EXPECT_EQ(diagnostics().text(), message(row.message_number)) << row.message_number;
+  }
+  // Free bounds are checked as typed ones: up to the maximum cut to a whole number, increasing.
+  const struct {
+    std::vector<double> free;
+    std::string text;
+  } out_of_range[] = {
+      {{1000, 3100.2}, format_message(message(287), "Income", "3100.2")},
+      {{1000, 5000}, format_message(message(287), "Income", "5000")},
+      {{2000, 1000}, format_message(message(288), "Income")},
+  };
+  for (const auto& row : out_of_range) {
+    RecodeDefinition d;
+    diagnostics().clear();
+    EXPECT_FALSE(make_class_recode(*data_set_at(a_), 1, ClassRequest{0, THRESHOLD_EXPLICIT, -1, row.free}, true, d));
+    EXPECT_EQ(diagnostics().text(), row.text);
   }
 }
 
