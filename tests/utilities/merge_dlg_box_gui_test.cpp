@@ -22,6 +22,10 @@
 #include "shell/ui/main_window.h"
 #include "support/batch_run.h"
 #include "utilities/merge_definitions.h"
+#include "utilities/ui/category_names_box.h"
+#include "utilities/ui/category_names_c_box.h"
+#include "utilities/ui/recode_c_box.h"
+#include "utilities/ui/recode_q_box.h"
 #include "utilities/ui/merge_dlg_box.h"
 #include "utilities/ui/new_variable_dialogs.h"
 
@@ -599,6 +603,79 @@ TEST_F(MergeDlgBoxTest, TheMenuCommandLogsAScriptThatReplaysTheMerge) {
     shell().settings.language = LANGUAGE_ENGLISH;
   }
   reset_output();
+}
+
+
+// Recoding from the group: the ID variable among the chosen ones is refused and left out, the
+// QUANTITATIVE one is classed and the CATEGORIAL one grouped in their dialogs; the change button
+// renames the classes; OK makes the data set with both, checked case by case.
+TEST_F(MergeDlgBoxTest, RecodedVariablesComeFromTheRecodingDialogs) {
+  namespace rq = recode_q_box;
+  namespace rc = recode_c_box;
+  load_both();
+  std::vector<std::string> after_recode, after_change, chosen_after;
+  push_dialog_script([&](Dialog& d) {
+    name_both(d, 0);
+    for (int v : {0, 1, 2}) choose_item(d, VARIABLES, v);  // Person (ID), Income, Region
+    click(d, NEW_VARIABLE);
+    click(d, RECODE_RADIO);
+    click(d, NEXT_STEP);
+    EXPECT_TRUE(shows(last_box(), 362));
+    after_recode = items(d, NEW_LIST);
+    chosen_after.push_back(std::to_string(d.selected_items(VARIABLES).size()));
+    EXPECT_FALSE(d.visible(RECODE_RADIO));
+    EXPECT_FALSE(d.enabled(DATA_SETS));
+    choose_item(d, NEW_LIST, 0);
+    click(d, CHANGE);
+    after_change = items(d, NEW_LIST);
+    type_text(d, NAME, "recoded");
+    click(d, OK_BUTTON);
+  });
+  push_dialog_script([&](Dialog& d) {  // Income: free bounds
+    choose_item(d, rq::TYPE_LIST, THRESHOLD_EXPLICIT);
+    type_text(d, rq::CLASSES, "3");
+    type_text(d, rq::THRESHOLDS, "1000 2000");
+    type_text(d, rq::NAME, "Income band");
+    click(d, rq::DEFINE);
+  });
+  push_dialog_script([&](Dialog& d) { click(d, category_names_box::OK_BUTTON); });
+  push_dialog_script([&](Dialog& d) {  // Region: North and Centre together, South alone
+    choose_item(d, rc::LEFT, 0);
+    choose_item(d, rc::LEFT, 1);
+    click(d, rc::PUT);
+    choose_item(d, rc::GROUPS, 0);
+    double_click_item(d, rc::LEFT, 0);
+    type_text(d, rc::NAME, "Area");
+    click(d, rc::DEFINE);
+  });
+  push_dialog_script([&](Dialog& d) { click(d, category_names_c_box::OK_BUTTON); });
+  push_dialog_script([&](Dialog& d) {  // the change: the same classes, another name
+    type_text(d, rq::NAME, "Income class");
+    click(d, rq::DEFINE);
+  });
+  push_dialog_script([&](Dialog& d) { click(d, category_names_box::OK_BUTTON); });
+  MergeOutcome outcome;
+  ASSERT_EQ(run_merge_dlg_box(outcome), DIALOG_OK) << diagnostics().text();
+  EXPECT_EQ(after_recode, (std::vector<std::string>{"R1 \"Income band\"", "R2 Area"}));
+  EXPECT_EQ(chosen_after, (std::vector<std::string>{"0"}));
+  EXPECT_EQ(after_change, (std::vector<std::string>{"R1 \"Income class\"", "R2 Area"}));
+  const DataSet& made = *data_set_at(outcome.slot);
+  ASSERT_EQ(made.n_vars, 2);
+  EXPECT_EQ(made.vars[0].long_name, "Income class");
+  EXPECT_EQ(made.vars[1].category_codes, (std::vector<std::string>{"1", "2"}));
+  const std::vector<std::vector<double>> got = values(made);
+  ASSERT_EQ(got.size(), PEOPLE.size());
+  for (size_t i = 0; i < PEOPLE.size(); ++i) {
+    const double income = value_of(PEOPLE[i].income);
+    const double band = income == MISSING ? MISSING : income < 1000 ? 0 : income < 2000 ? 1 : 2;
+    const double area = std::string(PEOPLE[i].region) == "S" ? 1 : 0;
+    EXPECT_EQ(got[i][0], band) << i;
+    EXPECT_EQ(got[i][1], area) << i;
+  }
+  EXPECT_EQ(made.vars[0].n_missing, 1);
+  EXPECT_NE(outcome.script.find("RECODE A2 \"Income class\" THRESHOLDS 1000 2000 NAMES"), std::string::npos)
+      << outcome.script;
+  EXPECT_NE(outcome.script.find("RECODE A3 \"Area\" GROUPS N,C / S NAMES"), std::string::npos) << outcome.script;
 }
 
 }  // namespace
