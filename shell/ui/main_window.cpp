@@ -18,6 +18,7 @@
 #include "analyses/ui/clustering_dialogs.h"
 #include "analyses/ui/table_dialogs.h"
 #include "utilities/ui/select1_dlg_box.h"
+#include "utilities/ui/merge_dlg_box.h"
 #include "datasets/data_set.h"
 #include "datasets/ui/excel_box.h"
 #include "platform/qt/menu_resource.h"
@@ -232,6 +233,7 @@ void MainWindow::install_commands() {
   install_clustering_commands(*this);
   install_crosstab_commands(*this);
   install_selection_commands(*this);
+  install_merge_commands(*this);
 }
 
 }  // namespace kolm

@@ -125,15 +125,19 @@ TEST_F(MainWindowTest, DataCommandsWithoutDataSetWarnAndKeepTheirState) {
 }
 
 // A menu command no feature serves yet says so; once a handler is registered it runs instead.
+// The menu gets an item whose id no feature serves.
 TEST_F(MainWindowTest, CommandsWithoutHandlerSayTheyAreNotAvailableYet) {
+  constexpr int UNSERVED = 777;
+  scratch.write("unserved.menu", "popup \"Later\"\nitem 777 \"Not built yet\"\nend\n");
+  ASSERT_TRUE(window->menu().load(scratch.file("unserved.menu")));
   ui->boxes.clear();
-  window->command(CMD_MERGE);
+  window->command(UNSERVED);
   ASSERT_EQ(ui->boxes.size(), 1u);
   EXPECT_EQ(ui->boxes[0].text, message(896));
   bool served = false;
-  window->register_command(CMD_MERGE, [&served] { served = true; });
+  window->register_command(UNSERVED, [&served] { served = true; });
   ui->boxes.clear();
-  window->command(CMD_MERGE);
+  window->command(UNSERVED);
   EXPECT_TRUE(served);
   EXPECT_TRUE(ui->boxes.empty());
   window->command(CMD_CLOSE_PROGRESS);  // internal ids are no menu commands

@@ -1,0 +1,30 @@
+// What the new-variable dialogs share: the lines they give the merge dialog and the selection of
+// a fault in an edit.
+
+#include "utilities/ui/new_variable_dialogs.h"
+
+#include "core/shell_state.h"
+#include "core/string_table.h"
+
+namespace kolm {
+
+std::string definition_line(char kind, int definition, const std::string& name) {
+  return format_text("%c%d \"%s\"", kind, definition + 1, name.c_str());
+}
+
+int characters_before(const std::string& text, int bytes) {
+  int n = 0;
+  for (int i = 0; i < bytes && static_cast<size_t>(i) < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[static_cast<size_t>(i)]) & 0xC0) != 0x80) ++n;
+  }
+  return n;
+}
+
+void select_fault(Dialog& dialog, int edit, const std::string& text, const ExprOutcome& place) {
+  dialog.set_focus(edit);
+  if (place.offset < 0) return;
+  dialog.set_selected_range(edit, characters_before(text, place.offset),
+                            characters_before(text, place.offset + place.length));
+}
+
+}  // namespace kolm
