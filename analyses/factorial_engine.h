@@ -91,8 +91,8 @@ struct FactorialRun {
 class FactorCountPort {
  public:
   virtual ~FactorCountPort() = default;
-  // The report is complete up to the eigenvalue table; path is where it is read until the run
-  // ends (its temporary name), line is the editor's line argument for it. Without windows there
+  // The report is complete up to the eigenvalue table; path is a copy of it under the report's
+  // name in the scratch folder, line is the editor's line argument for it. Without windows there
   // is nobody to show it to.
   virtual void show_report(const std::string&, int) {}
   // Sets the four counts in run.params() and returns STATUS_OK; STATUS_CANCELLED when the

@@ -137,6 +137,11 @@ TEST_F(PcaTest, ReportAndPlaneMatchGoldenFiles) {
   port.saved = 2, port.objects = 4, port.variables = 4, port.plane = 2;
   ASSERT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_OK);
   EXPECT_EQ(port.shown_line, -(13 + 4));
+  // The editor was shown the report so far under the report's own name, outside the output folder.
+  EXPECT_EQ(port.shown_report, scratch.file("ACOMP000.TXT"));
+  const std::string so_far = read_file(port.shown_report);
+  ASSERT_FALSE(so_far.empty());
+  EXPECT_EQ(read_file(output("ACOMP000.TXT")).substr(0, so_far.size()), so_far);
   const std::string golden = std::string(KOLM_FIXTURES) + "/factorial/";
   if (std::getenv("KOLM_UPDATE_GOLDEN") != nullptr) {
     std::ofstream(golden + "pca_report.txt", std::ios::binary) << report_body("ACOMP000.TXT");
@@ -599,9 +604,10 @@ TEST_F(FailureTest, CancelledFactorChoiceKeepsTheReportOnly) {
   port.cancel = true;
   EXPECT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_FAIL);
   EXPECT_TRUE(ui->boxes.empty());
-  // The user saw the report up to the eigenvalues (under its temporary name) and keeps it.
-  EXPECT_EQ(fs::path(port.shown_report).parent_path(), out.path());
+  // The user saw the report up to the eigenvalues (a copy in the scratch folder) and keeps it.
+  EXPECT_EQ(port.shown_report, scratch.file("ACORR000.TXT"));
   const std::string report = read_file(output("ACORR000.TXT"));
+  EXPECT_EQ(report, read_file(port.shown_report));
   EXPECT_NE(report.find("|  1 |"), std::string::npos);  // the eigenvalue table
   EXPECT_EQ(read_file(output("shops.PCS")), "earlier");
   EXPECT_EQ(read_file(output("shops.vnt")), "1 1 0 1 0 0\n");
