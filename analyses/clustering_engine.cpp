@@ -306,8 +306,7 @@ bool class_choices(ClusteringRun& run, ClusteringResult& result, bool& failed) {
   state.largest = run.level_classes.empty() ? 0 : run.level_classes.front();
   state.single_group = run.level_classes.empty();
   for (;;) {
-    run.report.file().flush();
-    state.report_path = run.report.file().temp_path();
+    state.report_path = readable_copy(run.report.file(), run.request.scratch_dir);
     state.report_line = run.profile_line;
     const ClassChoiceAnswer answer = run.port.choose_classes(state);
     if (answer.kind == ClassChoiceAnswer::CANCEL) return state.any_written;

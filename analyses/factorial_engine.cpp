@@ -20,7 +20,6 @@
 #include "datasets/input_guard.h"
 #include "platform/output_file.h"
 #include "platform/paths.h"
-#include "platform/private_file.h"
 #include "platform/ui_port.h"
 #include "core/errors.h"
 #include "core/file_names.h"
@@ -414,23 +413,6 @@ Status commit_results(FactorialRun& run) {
   return fail_with(62, failed);
 }
 
-// The report so far, for the editor while the factor counts are chosen: a copy under the report's
-// own name in the scratch folder. The temporary file is not the user's file, its name means
-// nothing to them and it is gone when the run ends. Falls back to the temporary file when no copy
-// can be made.
-std::string report_preview(const FactorialRun& run) {
-  std::FILE* in = std::fopen(run.report.temp_path().c_str(), "rb");
-  if (in == nullptr) return run.report.temp_path();
-  std::string text;
-  char block[1 << 15];
-  for (size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;) text.append(block, got);
-  const bool read_all = std::ferror(in) == 0;
-  std::fclose(in);
-  const std::string preview = run.env.scratch_dir + file_name_of(run.report_path);
-  if (!read_all || !replace_private_text(preview, text)) return run.report.temp_path();
-  return preview;
-}
-
 Status run_steps(FactorialRun& run, FactorCountPort& port) {
   if (run.params().data_set == nullptr) {
     set_message(message(184));
@@ -452,7 +434,7 @@ Status run_steps(FactorialRun& run, FactorCountPort& port) {
   // The report stays open under its temporary name; the editor shows a copy of what is written so far.
   if (!run.report.flush()) return fail_with(62, run.report_path);
   // The line argument counts the factors the table shows (the trivial one is not among them).
-  port.show_report(report_preview(run), -(13 + run.factors_available()));
+  port.show_report(readable_copy(run.report, run.env.scratch_dir), -(13 + run.factors_available()));
   st = port.choose_factor_counts(run);
   if (st == STATUS_CANCELLED) {
     // The user has seen the report so far, and keeps it; the result files do not land.

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/paths.h"
+#include "platform/private_file.h"
 
 namespace kolm {
 
@@ -213,6 +214,18 @@ bool same_file(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};
   if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string readable_copy(OutputFile& file, const std::string& folder) {
+  if (!file.flush()) return file.temp_path();
+  FilePtr in(std::fopen(file.temp_path().c_str(), "rb"));
+  if (!in) return file.temp_path();
+  std::string text;
+  char block[1 << 15];
+  for (size_t got; (got = std::fread(block, 1, sizeof block, in.get())) > 0;) text.append(block, got);
+  if (std::ferror(in.get()) != 0) return file.temp_path();
+  const std::string copy = folder + file_name_of(file.path());
+  return replace_private_text(copy, text) ? copy : file.temp_path();
 }
 
 }  // namespace kolm

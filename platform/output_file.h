@@ -59,6 +59,12 @@ class OutputFile {
 // temporary is removed.
 bool commit_outputs(const std::vector<OutputFile*>& files, std::string& failed_path);
 
+// What a file holds so far, for another program to show while the run goes on: a private copy
+// under the file's own name in folder (which ends in the separator). The temporary file is not the
+// user's file, its name means nothing to them and it is gone when the run ends. Flushes the file
+// first; returns the temporary's path when no copy can be made.
+std::string readable_copy(OutputFile& file, const std::string& folder);
+
 // True when both paths name one existing file (same device and inode), whatever the links or
 // spellings between them: an output that would replace one of its run's inputs.
 bool same_file(const std::string& a, const std::string& b);
