@@ -143,7 +143,15 @@ void write_value(TextBuffer& out, const Variable& v, const unsigned char* at, ch
     case CATEGORIAL: {
       const std::int32_t c = get_le32(at);
       if (c >= 0 && static_cast<size_t>(c) < v.category_codes.size()) {
-        out.right(v.category_codes[static_cast<size_t>(c)], v.display_width);
+        const std::string& code = v.category_codes[static_cast<size_t>(c)];
+        if (needs_quotes(code, delimiter)) {  // a code made from a label may hold a blank
+          out.left(std::string_view(), v.display_width - static_cast<int>(code.size()) - 2);
+          out.put('"');
+          out.left(code, 0);
+          out.put('"');
+        } else {
+          out.right(code, v.display_width);
+        }
       } else {
         out.whole(codes.written, v.display_width);
       }

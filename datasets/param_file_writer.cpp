@@ -42,7 +42,10 @@ void write_variable(std::FILE* out, const DataSet& set, size_t i, const Settings
   } else if (v.kind == CATEGORIAL) {
     std::fprintf(out, "CATEGORIAL %d\n", v.n_classes);
     for (size_t c = 0; c < v.category_codes.size(); ++c) {
-      std::fprintf(out, "VAL           %s   \"%s\"\n", v.category_codes[c].c_str(),
+      // A code made from a label may hold a blank: quoted, it stays one field.
+      const std::string& code = v.category_codes[c];
+      const bool quoted = code.empty() || code.find_first_of(" \t") != std::string::npos;
+      std::fprintf(out, quoted ? "VAL           \"%s\"   \"%s\"\n" : "VAL           %s   \"%s\"\n", code.c_str(),
                    v.category_labels[c].c_str());
     }
     if (weighted) {

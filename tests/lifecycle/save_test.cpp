@@ -32,7 +32,8 @@ std::string example(const std::string& name) { return std::string(KOLM_SOURCE_DI
 const char* const MIXED_PARAM =
     "HEADINGS YES\nMISSING_VALUE -9999\nFIELD_DELIMITER SEMICOLON\n"
     "VARIABLE \"Name\" NAME ID\n"
-    "VARIABLE \"Zone\" ZONE CATEGORIAL 3\nVAL n \"North\"\nVAL s \"South\"\nVAL 12 \"Twelve\"\nWEIGHT WGT\n"
+    "VARIABLE \"Zone\" ZONE CATEGORIAL 5\nVAL n \"North\"\nVAL s \"South\"\nVAL 12 \"Twelve\"\n"
+    "VAL \"s e\" \"South east\"\nVAL n,e \"North east\"\nWEIGHT WGT\n"
     "VARIABLE \"Weight\" WGT QUANTITATIVE\nDECIMALS 3\n"
     "VARIABLE \"Balance\" BAL QUANTITATIVE\nDECIMALS 2\nWEIGHT WGT\nTHRESHOLDS -50 0 10 100\n"
     "VARIABLE \"Kids\" KIDS COUNT\nCLASSES 3\n"
@@ -43,7 +44,8 @@ const char* const MIXED_DATA =
     "\"\";s;0.5;x;-9999;-3\n"
     "Bo;q;2;1234.56;10;12\n"
     "\"O'Hara\";12;0.75;-0.01;0;-9999\n"
-    "\"a;b\";n;1;0;1;0\n";
+    "\"a;b\";\"s e\";1;0;1;0\n"
+    "Cy;n,e;1.5;5;2;3\n";
 
 SaveRequest save_request(int slot, const std::string& path, int delimiter, const std::string& missing_code = "") {
   SaveRequest request;
