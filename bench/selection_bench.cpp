@@ -3,8 +3,9 @@
 // 2 CATEGORIAL) values, comma-separated. The same filter in pandas, from data in memory, is timed
 // by bench/selection_bench_pandas.py on the file this program leaves (its path is printed).
 //
-//   selection_bench [units]     (default 1000000; the files go to a folder under TMPDIR)
+//   selection_bench [units] [runs]   (default 1000000 and 5; the files go to a folder under TMPDIR)
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "datasets/cache_layout.h"
 #include "datasets/data_reader.h"
@@ -63,6 +65,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 int main(int argc, char** argv) {
   const long units = argc > 1 ? std::atol(argv[1]) : 1000000;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   QuietUi quiet;
   kolm::set_ui(&quiet);
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kolm-selection-bench";
@@ -97,14 +100,18 @@ int main(int argc, char** argv) {
   const double read_time = seconds_since(start);
 
   // The condition alone over the cache: compile once, one pass that reads the cache in blocks.
-  const std::clock_t mask_cpu_start = std::clock();
-  start = std::chrono::steady_clock::now();
-  kolm::CompiledCondition condition;
-  if (!kolm::compile_condition(CONDITION, {&set}, kolm::ConditionOptions{}, condition).ok()) return 1;
+  // Best of several runs, as the pandas script takes its best of three.
+  double mask_time = 1e30, mask_cpu = 1e30;
   std::vector<unsigned char> mask;
-  if (kolm::evaluate_condition_mask(condition, {&set}, mask) != kolm::STATUS_OK) return 1;
-  const double mask_time = seconds_since(start);
-  const double mask_cpu = static_cast<double>(std::clock() - mask_cpu_start) / CLOCKS_PER_SEC;
+  for (int run = 0; run < runs; ++run) {
+    const std::clock_t cpu_start = std::clock();
+    start = std::chrono::steady_clock::now();
+    kolm::CompiledCondition condition;
+    if (!kolm::compile_condition(CONDITION, {&set}, kolm::ConditionOptions{}, condition).ok()) return 1;
+    if (kolm::evaluate_condition_mask(condition, {&set}, mask) != kolm::STATUS_OK) return 1;
+    mask_time = std::min(mask_time, seconds_since(start));
+    mask_cpu = std::min(mask_cpu, static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC);
+  }
 
   // The whole selection: filter pass into the new cache, then its statistics and classes.
   kolm::SelectionRequest request;
@@ -120,8 +127,8 @@ int main(int argc, char** argv) {
   std::printf("units %d, condition %s\n", set.n_units, CONDITION);
   std::printf("plain load (read_data_file): %.3f s\n", load_time);
   std::printf("reading the cache alone: %.3f s\n", read_time);
-  std::printf("condition over the cache (mask): %.3f s wall, %.3f s CPU, %lld selected\n", mask_time, mask_cpu,
-              static_cast<long long>(kolm::count_selected(mask)));
+  std::printf("condition over the cache (mask, best of %d): %.3f s wall, %.3f s CPU, %lld selected\n", runs,
+              mask_time, mask_cpu, static_cast<long long>(kolm::count_selected(mask)));
   std::printf("selection into a new data set (with its statistics and classes): %.3f s, %.2f x the load\n",
               select_time, select_time / load_time);
   std::printf("data file for the pandas comparison: %s\n", data.c_str());

@@ -222,19 +222,21 @@ void BlockEvaluator::gather(const RecordBlock& block) {
     const std::size_t stride = block.stride[static_cast<std::size_t>(column.data_set)];
     double* __restrict numbers = at(column.numbers);
     double* __restrict states = at(column.states);
+    // The states without branches: each code adds its own number.
     if (column.kind == QUANTITATIVE) {
       for (int i = 0; i < n; ++i, p += stride) {
-        const double x = get_le_double(p);
+        const double x = record_double(p);
         numbers[i] = x;
-        states[i] = x == c.missing ? MISSING_CODE : x == c.invalid ? INVALID_CODE : PLAIN;
+        states[i] = static_cast<double>(x == c.missing) * MISSING_CODE +
+                    static_cast<double>(x == c.invalid && x != c.missing) * INVALID_CODE;
       }
     } else if (column.kind != ID) {
       for (int i = 0; i < n; ++i, p += stride) {
-        const std::int32_t k = get_le32(p);
+        const std::int32_t k = record_int32(p);
         const bool missing = k == c.missing_int;
         const bool invalid = !missing && k == c.invalid_int;
         numbers[i] = missing ? c.missing : invalid ? c.invalid : k;
-        states[i] = missing ? MISSING_CODE : invalid ? INVALID_CODE : PLAIN;
+        states[i] = static_cast<double>(missing) * MISSING_CODE + static_cast<double>(invalid) * INVALID_CODE;
       }
     } else if (column.texts >= 0) {
       const auto first = static_cast<std::size_t>(column.texts) * EXPR_BLOCK_CASES;

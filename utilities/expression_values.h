@@ -4,8 +4,10 @@
 // the very same tests to missing and invalid values, texts and IDs. Internal to those two files.
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +25,21 @@ struct Value {
   State state = State::Plain;
   bool variable = false;
 };
+
+// The little-endian fields of a cache record, read with one load where the machine is
+// little-endian (the byte-by-byte codec is kept for the others).
+inline double record_double(const unsigned char* at) {
+  if constexpr (std::endian::native != std::endian::little) return get_le_double(at);
+  double x;
+  std::memcpy(&x, at, sizeof x);
+  return x;
+}
+inline std::int32_t record_int32(const unsigned char* at) {
+  if constexpr (std::endian::native != std::endian::little) return get_le32(at);
+  std::int32_t k;
+  std::memcpy(&k, at, sizeof k);
+  return k;
+}
 
 inline size_t bounded_length(const char* text, size_t limit) {
   const void* end = std::memchr(text, '\0', limit);
@@ -56,11 +73,11 @@ inline Value load_variable(const CompiledExpr& expr, const ExprOperand& operand,
   v.variable = true;
   const ExprCodes& c = expr.codes;
   if (operand.kind == QUANTITATIVE) {
-    v.number = get_le_double(at);
+    v.number = record_double(at);
     v.state = v.number == c.missing ? State::Missing : v.number == c.invalid ? State::Invalid : State::Plain;
     return v;
   }
-  const std::int32_t n = get_le32(at);
+  const std::int32_t n = record_int32(at);
   v.state = n == c.missing_int ? State::Missing : n == c.invalid_int ? State::Invalid : State::Plain;
   v.number = v.state == State::Missing ? c.missing : v.state == State::Invalid ? c.invalid : n;
   return v;
