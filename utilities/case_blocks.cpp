@@ -1,5 +1,7 @@
 #include "utilities/case_blocks.h"
 
+#include <algorithm>
+
 namespace kolm {
 
 int block_cases_for(std::size_t record_size) {
@@ -9,18 +11,14 @@ int block_cases_for(std::size_t record_size) {
   return n;
 }
 
-int read_case_block(const std::vector<std::unique_ptr<CacheBlockReader>>& readers, RecordBlock& block) {
-  int shortest = block.n;
-  int ends = -1;
+int read_case_block(const std::vector<std::unique_ptr<CacheBlockReader>>& readers, RecordBlock& block,
+                    std::array<int, MAX_NAMED_DATA_SETS>& counts) {
+  int fewest = block.n;
   for (size_t k = 0; k < readers.size() && k < block.base.size(); ++k) {
-    int count = 0;
-    block.base[k] = readers[k]->next(count);
-    if (count < shortest) {
-      shortest = count;
-      ends = static_cast<int>(k);
-    }
+    block.base[k] = readers[k]->next(counts[k]);
+    fewest = std::min(fewest, counts[k]);
   }
-  return ends;
+  return fewest;
 }
 
 }  // namespace kolm

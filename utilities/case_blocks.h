@@ -2,6 +2,7 @@
 // Reading case i of several data sets together, a block of cases at a time, for the passes that
 // evaluate expressions over blocks (expression_block.h): conditions, selection and the merge.
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -16,9 +17,10 @@ namespace kolm {
 // of very wide records within a few megabytes.
 int block_cases_for(std::size_t record_size);
 
-// Reads the next block.n cases from every reader (reader k into block.base[k]). -1 when every
-// cache had them, else the reader whose cache ends first (the first of them in order), as
-// reading case by case would have found.
-int read_case_block(const std::vector<std::unique_ptr<CacheBlockReader>>& readers, RecordBlock& block);
+// Reads the next block.n cases from every reader (reader k into block.base[k], the number of
+// cases it had into counts[k]). Returns the fewest cases a reader had: block.n unless a cache
+// ends early.
+int read_case_block(const std::vector<std::unique_ptr<CacheBlockReader>>& readers, RecordBlock& block,
+                    std::array<int, MAX_NAMED_DATA_SETS>& counts);
 
 }  // namespace kolm

@@ -1,6 +1,7 @@
 #include "utilities/condition.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <new>
 
@@ -73,13 +74,14 @@ Status evaluate_condition_mask(const CompiledCondition& condition, const std::ve
   }
   // Case i of every data set is read together, a block of cases at a time.
   RecordBlock block;
+  std::array<int, MAX_NAMED_DATA_SETS> counts{};
   for (size_t k = 0; k < data_sets.size(); ++k) block.stride[k] = static_cast<size_t>(data_sets[k]->record_size);
   for (std::int64_t done = 0; done < source.n_units;) {
     block.n = static_cast<int>(std::min<std::int64_t>(block_cases, source.n_units - done));
-    const int ends = read_case_block(readers, block);
-    if (ends >= 0) {  // a cache ends early
+    const int fewest = read_case_block(readers, block, counts);
+    if (fewest < block.n) {  // a cache ends early: the message of the first to end, as case by case
       selected.clear();
-      set_message(message(ends == 0 ? 280 : 281));
+      set_message(message(counts[0] == fewest ? 280 : 281));
       return STATUS_FAIL;
     }
     evaluator->holds(block, selected.data() + done);
