@@ -4,15 +4,14 @@
 // the very same tests to missing and invalid values, texts and IDs. Internal to those two files.
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/byte_io.h"
 #include "utilities/expression.h"
+#include "utilities/record_fields.h"
 
 namespace kolm::expr_values {
 
@@ -25,21 +24,6 @@ struct Value {
   State state = State::Plain;
   bool variable = false;
 };
-
-// The little-endian fields of a cache record, read with one load where the machine is
-// little-endian (the byte-by-byte codec is kept for the others).
-inline double record_double(const unsigned char* at) {
-  if constexpr (std::endian::native != std::endian::little) return get_le_double(at);
-  double x;
-  std::memcpy(&x, at, sizeof x);
-  return x;
-}
-inline std::int32_t record_int32(const unsigned char* at) {
-  if constexpr (std::endian::native != std::endian::little) return get_le32(at);
-  std::int32_t k;
-  std::memcpy(&k, at, sizeof k);
-  return k;
-}
 
 inline size_t bounded_length(const char* text, size_t limit) {
   const void* end = std::memchr(text, '\0', limit);
