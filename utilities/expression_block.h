@@ -59,6 +59,7 @@ class BlockEvaluator {
     ExprOp op = ExprOp::Add;
     Lanes left, right;
     std::size_t result = 0;
+    bool mark = false;  // a case it leaves without a value is marked in the "no value" column
   };
   // A variable read from the records, once however often the expression names it.
   struct Column {
@@ -69,12 +70,17 @@ class BlockEvaluator {
     std::size_t numbers = 0;
     std::size_t states = 0;
     int texts = -1;
+    bool compared = false;  // a comparison reads it: its states are needed
   };
 
   // Lanes that hold one value for every case: (offset in arena_, value).
   using Constants = std::vector<std::pair<std::size_t, double>>;
-  Lanes lanes_of(const ExprOperand& operand, std::size_t step, const std::vector<std::size_t>& results,
+  Lanes lanes_of(const ExprOperand& operand, bool compared, std::size_t step, const std::vector<std::size_t>& results,
                  const double* aux, Constants& constants, std::size_t& next);
+  void plan_marks(const CompiledExpr& expr);
+  bool dead(std::size_t i) const {
+    return dead_used_ ? arena_[dead_ + i] != 0 : last_marked_ && arena_[last_ + i] == codes_.missing;
+  }
   void gather(const RecordBlock& block);
   void run(const RecordBlock& block);
   void compare(const Step& step, int n);
@@ -90,6 +96,10 @@ class BlockEvaluator {
   std::vector<std::size_t> text_sizes_;
   std::size_t dead_ = 0;   // the "no value" column: 1 where a step had no value
   std::size_t last_ = 0;   // the last step's results
+  // The missing code passes up through arithmetic, so only the steps whose result no arithmetic
+  // takes need marking; when that is the last step alone, its result says it all.
+  bool dead_used_ = false;
+  bool last_marked_ = false;  // the last step is arithmetic (its result may be the missing code)
 };
 
 }  // namespace kolm

@@ -126,9 +126,10 @@ BlockEvaluator::BlockEvaluator(const CompiledExpr& expr, const double* aux)
     Step step;
     step.kind = e.kind;
     step.op = e.op;
-    step.right = lanes_of(e.right, s, results, aux, constants, next);
+    const bool compared = e.kind == StepKind::Comparison;
+    step.right = lanes_of(e.right, compared, s, results, aux, constants, next);
     step.left.numbers = step.left.states = zeros;
-    if (is_binary(e)) step.left = lanes_of(e.left, s, results, aux, constants, next);
+    if (is_binary(e)) step.left = lanes_of(e.left, compared, s, results, aux, constants, next);
     if (spare.empty()) {
       step.result = next;
       next += B;
@@ -148,13 +149,43 @@ BlockEvaluator::BlockEvaluator(const CompiledExpr& expr, const double* aux)
     steps_.push_back(step);
   }
   last_ = empty_ ? zeros : results[n - 1];
+  plan_marks(expr);
   arena_.assign(next, 0.0);
   for (const auto& [offset, value] : constants) std::fill(at(offset), at(offset) + B, value);
   static const char nothing[1] = "";
   texts_.assign(text_sizes_.size(), nothing);
 }
 
-BlockEvaluator::Lanes BlockEvaluator::lanes_of(const ExprOperand& operand, std::size_t step,
+namespace {
+bool is_numeric(StepKind kind) { return kind != StepKind::Comparison && kind != StepKind::Logical; }
+}  // namespace
+
+void BlockEvaluator::plan_marks(const CompiledExpr& expr) {
+  const std::size_t n = steps_.size();
+  // A numeric step whose every reader is a numeric step needs no mark: the missing code it gives
+  // makes its reader's result the missing code too (unary steps read their right operand only).
+  std::vector<int> readers(n, 0);
+  std::vector<bool> passed_up(n, true);
+  for (std::size_t s = 0; s < n; ++s) {
+    const ExprStep& e = expr.steps[s];
+    for (const ExprOperand* o : {&e.left, &e.right}) {
+      if (o == &e.left && !is_binary(e)) continue;
+      if (o->source != OperandSource::Step || o->index < 0 || static_cast<std::size_t>(o->index) >= s) continue;
+      const auto t = static_cast<std::size_t>(o->index);
+      ++readers[t];
+      if (!is_numeric(e.kind)) passed_up[t] = false;
+    }
+  }
+  for (std::size_t s = 0; s < n; ++s) {
+    Step& step = steps_[s];
+    step.mark = step.kind == StepKind::Comparison || (is_numeric(step.kind) && (readers[s] == 0 || !passed_up[s]));
+    const bool last_numeric = s + 1 == n && is_numeric(step.kind);
+    if (step.mark && !last_numeric) dead_used_ = true;
+  }
+  last_marked_ = n > 0 && is_numeric(steps_[n - 1].kind);
+}
+
+BlockEvaluator::Lanes BlockEvaluator::lanes_of(const ExprOperand& operand, bool compared, std::size_t step,
                                                const std::vector<std::size_t>& results, const double* aux,
                                                Constants& constants, std::size_t& next) {
   constexpr std::size_t B = EXPR_BLOCK_CASES;
@@ -206,6 +237,7 @@ BlockEvaluator::Lanes BlockEvaluator::lanes_of(const ExprOperand& operand, std::
     columns_.push_back(c);
     column = &columns_.back();
   }
+  column->compared = column->compared || compared;
   lanes.numbers = column->numbers;
   lanes.states = column->states;
   lanes.texts = column->texts;
@@ -223,12 +255,19 @@ void BlockEvaluator::gather(const RecordBlock& block) {
     double* __restrict numbers = at(column.numbers);
     double* __restrict states = at(column.states);
     // The states without branches: each code adds its own number.
-    if (column.kind == QUANTITATIVE) {
+    if (column.kind == QUANTITATIVE && !column.compared) {
+      for (int i = 0; i < n; ++i, p += stride) numbers[i] = record_double(p);
+    } else if (column.kind == QUANTITATIVE) {
       for (int i = 0; i < n; ++i, p += stride) {
         const double x = record_double(p);
         numbers[i] = x;
         states[i] = static_cast<double>(x == c.missing) * MISSING_CODE +
                     static_cast<double>(x == c.invalid && x != c.missing) * INVALID_CODE;
+      }
+    } else if (column.kind != ID && !column.compared) {
+      for (int i = 0; i < n; ++i, p += stride) {
+        const std::int32_t k = record_int32(p);
+        numbers[i] = k == c.missing_int ? c.missing : k == c.invalid_int ? c.invalid : k;
       }
     } else if (column.kind != ID) {
       for (int i = 0; i < n; ++i, p += stride) {
@@ -295,7 +334,7 @@ void BlockEvaluator::compare(const Step& step, int n) {
 void BlockEvaluator::run(const RecordBlock& block) {
   gather(block);
   double* dead = at(dead_);
-  std::fill(dead, dead + LANES, 0.0);
+  if (dead_used_) std::fill(dead, dead + LANES, 0.0);
   const double m = codes_.missing;
   for (const Step& step : steps_) {
     double* r = at(step.result);
@@ -303,7 +342,7 @@ void BlockEvaluator::run(const RecordBlock& block) {
     const double* y = at(step.right.numbers);
     if (step.kind == StepKind::Comparison) {
       compare(step, block.n);
-      mark(dead, r, EXPR_MISSING);
+      if (dead_used_) mark(dead, r, EXPR_MISSING);
       continue;
     }
     if (step.kind == StepKind::Logical) {
@@ -340,28 +379,40 @@ void BlockEvaluator::run(const RecordBlock& block) {
         for (int i = 0; i < block.n; ++i) r[i] = numeric(m, step.kind, step.op, x[i], y[i]);
         break;
     }
-    mark(dead, r, m);
+    if (step.mark && dead_used_) mark(dead, r, m);
   }
 }
 
 void BlockEvaluator::conditions(const RecordBlock& block, double* out) {
   run(block);
-  const double* dead = at(dead_);
   const double* last = at(last_);
-  for (int i = 0; i < block.n; ++i) out[i] = dead[i] != 0 ? EXPR_MISSING : empty_ ? 0.0 : last[i] != 0 ? 1.0 : 0.0;
+  for (int i = 0; i < block.n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    out[i] = dead(k) ? EXPR_MISSING : empty_ ? 0.0 : last[i] != 0 ? 1.0 : 0.0;
+  }
 }
 
 void BlockEvaluator::holds(const RecordBlock& block, unsigned char* out) {
   run(block);
-  const double* dead = at(dead_);
   const double* last = at(last_);
-  for (int i = 0; i < block.n; ++i) out[i] = !empty_ && dead[i] == 0 && last[i] != 0 ? 1 : 0;
+  if (empty_) {
+    std::fill(out, out + block.n, 0);
+  } else if (dead_used_) {
+    const double* dead = at(dead_);
+    for (int i = 0; i < block.n; ++i) out[i] = dead[i] == 0 && last[i] != 0 ? 1 : 0;
+  } else {
+    for (int i = 0; i < block.n; ++i) out[i] = !dead(static_cast<std::size_t>(i)) && last[i] != 0 ? 1 : 0;
+  }
 }
 
 void BlockEvaluator::formulas(const RecordBlock& block, double* out) {
   run(block);
-  const double* dead = at(dead_);
   const double* last = at(last_);
+  if (!dead_used_) {
+    std::copy(last, last + block.n, out);  // a missing result is the missing code already
+    return;
+  }
+  const double* dead = at(dead_);
   for (int i = 0; i < block.n; ++i) out[i] = dead[i] != 0 ? codes_.missing : last[i];
 }
 
