@@ -2,8 +2,10 @@
 // Evaluating a compiled expression over a block of cases at once. The variables the expression
 // reads are gathered into columns, then each step runs over the whole block in a tight loop that
 // the compiler can vectorise; which stored values were the missing or invalid code travels in a
-// state column beside each variable, and a "no value" column marks the cases where some step had
-// none. Every case gets exactly the result evaluate_condition / evaluate_formula give it alone.
+// state column beside each variable. A case without a value keeps none up the tree: arithmetic
+// gives the missing code for a missing operand, and comparisons and logical steps pass
+// EXPR_MISSING up from theirs. Every case gets exactly the result evaluate_condition /
+// evaluate_formula give it alone.
 // The evaluator lays out its columns once when it is made; evaluating a block allocates nothing.
 //
 //   BlockEvaluator evaluator(expr);          // after compile_expression
@@ -51,6 +53,7 @@ class BlockEvaluator {
     std::size_t states = 0;  // 0 a plain value, 1 the missing code, 2 the invalid code
     int texts = -1;          // an ID read as text: its column in texts_
     bool variable = false;
+    bool arithmetic = false; // the result of a numeric step: the missing code there means no value
     bool text = false;       // a text: a quoted constant or an ID read as text
     std::array<char, MAX_COMPARED_TEXT + 1> constant{};  // a text constant, NUL-terminated
   };
@@ -59,7 +62,6 @@ class BlockEvaluator {
     ExprOp op = ExprOp::Add;
     Lanes left, right;
     std::size_t result = 0;
-    bool mark = false;  // a case it leaves without a value is marked in the "no value" column
   };
   // A variable read from the records, once however often the expression names it.
   struct Column {
@@ -77,13 +79,12 @@ class BlockEvaluator {
   using Constants = std::vector<std::pair<std::size_t, double>>;
   Lanes lanes_of(const ExprOperand& operand, bool compared, std::size_t step, const std::vector<std::size_t>& results,
                  const double* aux, Constants& constants, std::size_t& next);
-  void plan_marks(const CompiledExpr& expr);
-  bool dead(std::size_t i) const {
-    return dead_used_ ? arena_[dead_ + i] != 0 : last_marked_ && arena_[last_ + i] == codes_.missing;
-  }
+  // Case i has no value: the last result is the missing code (numbers) or EXPR_MISSING.
+  bool none(const double* last, int i) const { return last[i] == (last_numeric_ ? codes_.missing : EXPR_MISSING); }
   void gather(const RecordBlock& block);
   void run(const RecordBlock& block);
   void compare(const Step& step, int n);
+  void compare_numbers(const Step& step, double* r, const double* x, const double* y);
   double* at(std::size_t offset) { return arena_.data() + offset; }
 
   ExprCodes codes_;
@@ -94,12 +95,8 @@ class BlockEvaluator {
   std::vector<double> arena_;  // every lane array, EXPR_BLOCK_CASES doubles each
   std::vector<const char*> texts_;    // ID texts, EXPR_BLOCK_CASES per column
   std::vector<std::size_t> text_sizes_;
-  std::size_t dead_ = 0;   // the "no value" column: 1 where a step had no value
-  std::size_t last_ = 0;   // the last step's results
-  // The missing code passes up through arithmetic, so only the steps whose result no arithmetic
-  // takes need marking; when that is the last step alone, its result says it all.
-  bool dead_used_ = false;
-  bool last_marked_ = false;  // the last step is arithmetic (its result may be the missing code)
+  std::size_t last_ = 0;       // the last step's results
+  bool last_numeric_ = false;  // the last step is unary minus, a function or arithmetic
 };
 
 }  // namespace kolm

@@ -21,6 +21,8 @@ constexpr double PLAIN = 0.0;
 constexpr double MISSING_CODE = 1.0;
 constexpr double INVALID_CODE = 2.0;
 
+bool is_numeric(StepKind kind) { return kind != StepKind::Comparison && kind != StepKind::Logical; }
+
 // std::isfinite written as a comparison, which vectorises.
 inline bool finite(double r) { return std::fabs(r) <= DBL_MAX; }
 
@@ -29,9 +31,9 @@ inline void each(double* __restrict r, const double* __restrict x, const double*
   for (int i = 0; i < LANES; ++i) r[i] = f(x[i], y[i]);
 }
 
-// Where a step has no value (its result is the marker), the case has none.
-inline void mark(double* __restrict dead, const double* __restrict r, double marker) {
-  for (int i = 0; i < LANES; ++i) dead[i] = r[i] == marker ? 1.0 : dead[i];
+// A logical step: its verdict, or no value when an operand (a comparison or logical step) has none.
+inline double logic(double a, double b, bool verdict) {
+  return a == EXPR_MISSING || b == EXPR_MISSING ? EXPR_MISSING : verdict ? 1.0 : 0.0;
 }
 
 // A comparison of two plain numbers, as the order -1/0/1 of the case-by-case rules decides it
@@ -83,7 +85,7 @@ void compare_variable(double* __restrict r, const double* __restrict x, const do
 }
 
 template <ExprOp OP>
-void compare_numbers(double* r, const double* x, const double* y, const double* left_state,
+void compare_kernel(double* r, const double* x, const double* y, const double* left_state,
                      const double* right_state, bool left_variable, bool right_variable, const ExprCodes& codes) {
   if (left_variable && right_variable) {
     compare_variables<OP>(r, x, y, left_state, right_state);
@@ -105,8 +107,6 @@ BlockEvaluator::BlockEvaluator(const CompiledExpr& expr, const double* aux)
   empty_ = n == 0;
   std::size_t next = 0;
   const std::size_t zeros = next;  // the lanes of an operand that has none (and the states of non-variables)
-  next += B;
-  dead_ = next;
   next += B;
   // A step's result is read by one later step; its lanes serve again once that step has run.
   std::vector<std::size_t> last_use(n, n);
@@ -149,40 +149,11 @@ BlockEvaluator::BlockEvaluator(const CompiledExpr& expr, const double* aux)
     steps_.push_back(step);
   }
   last_ = empty_ ? zeros : results[n - 1];
-  plan_marks(expr);
+  last_numeric_ = !empty_ && is_numeric(steps_.back().kind);
   arena_.assign(next, 0.0);
   for (const auto& [offset, value] : constants) std::fill(at(offset), at(offset) + B, value);
   static const char nothing[1] = "";
   texts_.assign(text_sizes_.size(), nothing);
-}
-
-namespace {
-bool is_numeric(StepKind kind) { return kind != StepKind::Comparison && kind != StepKind::Logical; }
-}  // namespace
-
-void BlockEvaluator::plan_marks(const CompiledExpr& expr) {
-  const std::size_t n = steps_.size();
-  // A numeric step whose every reader is a numeric step needs no mark: the missing code it gives
-  // makes its reader's result the missing code too (unary steps read their right operand only).
-  std::vector<int> readers(n, 0);
-  std::vector<bool> passed_up(n, true);
-  for (std::size_t s = 0; s < n; ++s) {
-    const ExprStep& e = expr.steps[s];
-    for (const ExprOperand* o : {&e.left, &e.right}) {
-      if (o == &e.left && !is_binary(e)) continue;
-      if (o->source != OperandSource::Step || o->index < 0 || static_cast<std::size_t>(o->index) >= s) continue;
-      const auto t = static_cast<std::size_t>(o->index);
-      ++readers[t];
-      if (!is_numeric(e.kind)) passed_up[t] = false;
-    }
-  }
-  for (std::size_t s = 0; s < n; ++s) {
-    Step& step = steps_[s];
-    step.mark = step.kind == StepKind::Comparison || (is_numeric(step.kind) && (readers[s] == 0 || !passed_up[s]));
-    const bool last_numeric = s + 1 == n && is_numeric(step.kind);
-    if (step.mark && !last_numeric) dead_used_ = true;
-  }
-  last_marked_ = n > 0 && is_numeric(steps_[n - 1].kind);
 }
 
 BlockEvaluator::Lanes BlockEvaluator::lanes_of(const ExprOperand& operand, bool compared, std::size_t step,
@@ -203,6 +174,7 @@ BlockEvaluator::Lanes BlockEvaluator::lanes_of(const ExprOperand& operand, bool 
     case OperandSource::Step:
       if (operand.index >= 0 && static_cast<std::size_t>(operand.index) < step) {
         lanes.numbers = results[static_cast<std::size_t>(operand.index)];
+        lanes.arithmetic = is_numeric(steps_[static_cast<std::size_t>(operand.index)].kind);
       }
       return lanes;
     case OperandSource::Auxiliary:
@@ -315,26 +287,35 @@ void BlockEvaluator::compare(const Step& step, int n) {
       return v;
     };
     for (int i = 0; i < n; ++i) r[i] = expr_values::compare(codes_, step.op, value(step.left, i), value(step.right, i));
-    return;
+  } else {
+    compare_numbers(step, r, x, y);
   }
+  // An operand computed by arithmetic that had no value leaves the comparison without one.
+  const double m = codes_.missing;
+  for (const Lanes* side : {&step.left, &step.right}) {
+    if (!side->arithmetic) continue;
+    const double* v = at(side->numbers);
+    for (int i = 0; i < LANES; ++i) r[i] = v[i] == m ? EXPR_MISSING : r[i];
+  }
+}
+
+void BlockEvaluator::compare_numbers(const Step& step, double* r, const double* x, const double* y) {
   const double* ls = at(step.left.states);
   const double* rs = at(step.right.states);
   const bool lv = step.left.variable;
   const bool rv = step.right.variable;
   switch (step.op) {
-    case ExprOp::Less: compare_numbers<ExprOp::Less>(r, x, y, ls, rs, lv, rv, codes_); break;
-    case ExprOp::LessEqual: compare_numbers<ExprOp::LessEqual>(r, x, y, ls, rs, lv, rv, codes_); break;
-    case ExprOp::Equal: compare_numbers<ExprOp::Equal>(r, x, y, ls, rs, lv, rv, codes_); break;
-    case ExprOp::NotEqual: compare_numbers<ExprOp::NotEqual>(r, x, y, ls, rs, lv, rv, codes_); break;
-    case ExprOp::GreaterEqual: compare_numbers<ExprOp::GreaterEqual>(r, x, y, ls, rs, lv, rv, codes_); break;
-    default: compare_numbers<ExprOp::Greater>(r, x, y, ls, rs, lv, rv, codes_); break;
+    case ExprOp::Less: compare_kernel<ExprOp::Less>(r, x, y, ls, rs, lv, rv, codes_); break;
+    case ExprOp::LessEqual: compare_kernel<ExprOp::LessEqual>(r, x, y, ls, rs, lv, rv, codes_); break;
+    case ExprOp::Equal: compare_kernel<ExprOp::Equal>(r, x, y, ls, rs, lv, rv, codes_); break;
+    case ExprOp::NotEqual: compare_kernel<ExprOp::NotEqual>(r, x, y, ls, rs, lv, rv, codes_); break;
+    case ExprOp::GreaterEqual: compare_kernel<ExprOp::GreaterEqual>(r, x, y, ls, rs, lv, rv, codes_); break;
+    default: compare_kernel<ExprOp::Greater>(r, x, y, ls, rs, lv, rv, codes_); break;
   }
 }
 
 void BlockEvaluator::run(const RecordBlock& block) {
   gather(block);
-  double* dead = at(dead_);
-  if (dead_used_) std::fill(dead, dead + LANES, 0.0);
   const double m = codes_.missing;
   for (const Step& step : steps_) {
     double* r = at(step.result);
@@ -342,17 +323,16 @@ void BlockEvaluator::run(const RecordBlock& block) {
     const double* y = at(step.right.numbers);
     if (step.kind == StepKind::Comparison) {
       compare(step, block.n);
-      if (dead_used_) mark(dead, r, EXPR_MISSING);
       continue;
     }
     if (step.kind == StepKind::Logical) {
       switch (step.op) {
-        case ExprOp::And: each(r, x, y, [](double a, double b) { return a != 0 && b != 0 ? 1.0 : 0.0; }); break;
-        case ExprOp::Or: each(r, x, y, [](double a, double b) { return a != 0 || b != 0 ? 1.0 : 0.0; }); break;
-        case ExprOp::Xor: each(r, x, y, [](double a, double b) { return (a != 0) != (b != 0) ? 1.0 : 0.0; }); break;
-        default: each(r, x, y, [](double, double b) { return b != 0 ? 0.0 : 1.0; }); break;
+        case ExprOp::And: each(r, x, y, [](double a, double b) { return logic(a, b, a != 0 && b != 0); }); break;
+        case ExprOp::Or: each(r, x, y, [](double a, double b) { return logic(a, b, a != 0 || b != 0); }); break;
+        case ExprOp::Xor: each(r, x, y, [](double a, double b) { return logic(a, b, (a != 0) != (b != 0)); }); break;
+        default: each(r, x, y, [](double, double b) { return logic(0, b, b == 0); }); break;
       }
-      continue;  // 0 or 1: never without a value
+      continue;
     }
     // Unary minus, functions and arithmetic: the missing code when an operand is missing or the
     // result is not a finite number.
@@ -379,17 +359,13 @@ void BlockEvaluator::run(const RecordBlock& block) {
         for (int i = 0; i < block.n; ++i) r[i] = numeric(m, step.kind, step.op, x[i], y[i]);
         break;
     }
-    if (step.mark && dead_used_) mark(dead, r, m);
   }
 }
 
 void BlockEvaluator::conditions(const RecordBlock& block, double* out) {
   run(block);
   const double* last = at(last_);
-  for (int i = 0; i < block.n; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    out[i] = dead(k) ? EXPR_MISSING : empty_ ? 0.0 : last[i] != 0 ? 1.0 : 0.0;
-  }
+  for (int i = 0; i < block.n; ++i) out[i] = none(last, i) ? EXPR_MISSING : empty_ ? 0.0 : last[i] != 0 ? 1.0 : 0.0;
 }
 
 void BlockEvaluator::holds(const RecordBlock& block, unsigned char* out) {
@@ -397,23 +373,16 @@ void BlockEvaluator::holds(const RecordBlock& block, unsigned char* out) {
   const double* last = at(last_);
   if (empty_) {
     std::fill(out, out + block.n, 0);
-  } else if (dead_used_) {
-    const double* dead = at(dead_);
-    for (int i = 0; i < block.n; ++i) out[i] = dead[i] == 0 && last[i] != 0 ? 1 : 0;
-  } else {
-    for (int i = 0; i < block.n; ++i) out[i] = !dead(static_cast<std::size_t>(i)) && last[i] != 0 ? 1 : 0;
+    return;
   }
+  for (int i = 0; i < block.n; ++i) out[i] = !none(last, i) && last[i] != 0 ? 1 : 0;
 }
 
 void BlockEvaluator::formulas(const RecordBlock& block, double* out) {
   run(block);
   const double* last = at(last_);
-  if (!dead_used_) {
-    std::copy(last, last + block.n, out);  // a missing result is the missing code already
-    return;
-  }
-  const double* dead = at(dead_);
-  for (int i = 0; i < block.n; ++i) out[i] = dead[i] != 0 ? codes_.missing : last[i];
+  const double m = codes_.missing;
+  for (int i = 0; i < block.n; ++i) out[i] = none(last, i) ? m : last[i];
 }
 
 }  // namespace kolm
