@@ -299,6 +299,7 @@ struct PassWork {
   std::vector<std::int32_t> categories;                             // an IF ... VAL variable's
   std::vector<unsigned char> holds, open;                           // a line holds; no line held yet
   std::vector<unsigned char> records;                               // the block's new records
+  std::vector<std::int32_t> per_category;                           // a block's cases per category
   std::vector<Tally> tallies;                                       // per variable
   std::vector<Gathered> gathered;                                   // per variable
   bool gathering = false;  // statistics are gathered (no numeric variable has a weight)
@@ -318,6 +319,9 @@ void make_work(const Plan& plan, const DataSet& made, int block_cases, PassWork&
   work.holds.resize(cases);
   work.open.resize(cases);
   work.records.assign(cases * static_cast<size_t>(made.record_size), 0);
+  size_t categories = 0;
+  for (const Variable& v : made.vars) categories = std::max(categories, v.class_counts.size());
+  work.per_category.resize(categories + 1);  // and one for the cases without a category
   work.tallies.resize(made.vars.size());
   work.gathered.resize(made.vars.size());
   work.gathering = std::none_of(made.vars.begin(), made.vars.end(),
@@ -331,7 +335,7 @@ void if_val_categories(const std::vector<CompiledLine>& lines, std::vector<std::
   const auto n = static_cast<size_t>(block.n);
   std::fill(work.categories.begin(), work.categories.begin() + block.n, none);
   std::fill(work.open.begin(), work.open.begin() + block.n, 1);
-  size_t open = n;
+  size_t open = n;  // cases still without a line that holds
   for (size_t l = 0; l < lines.size() && open > 0; ++l) {
     if (evaluators[l] == nullptr) {
       for (size_t i = 0; i < n; ++i) {
@@ -340,13 +344,42 @@ void if_val_categories(const std::vector<CompiledLine>& lines, std::vector<std::
       break;
     }
     evaluators[l]->holds(block, work.holds.data());
-    for (size_t i = 0; i < n; ++i) {
-      if (work.open[i] == 0 || work.holds[i] == 0) continue;
-      work.categories[i] = lines[l].category;
-      work.open[i] = 0;
-      --open;
+    const std::int32_t category = lines[l].category;
+    open = 0;
+    for (size_t i = 0; i < n; ++i) {  // without branches: whether a line holds is anyone's guess
+      const bool takes = (work.open[i] & work.holds[i]) != 0;
+      work.categories[i] = takes ? category : work.categories[i];
+      work.open[i] = static_cast<unsigned char>(work.open[i] & !takes);
+      open += work.open[i];
     }
   }
+}
+
+// Counts the block's categories of a categorial variable; cases with the code none are invalid.
+void count_categories(const std::int32_t* categories, size_t n, std::int32_t none, Variable& v, PassWork& work) {
+  const size_t slots = v.class_counts.size();
+  std::int32_t* per = work.per_category.data();
+  std::fill(per, per + slots + 1, 0);
+  for (size_t i = 0; i < n; ++i) {
+    const std::int32_t c = categories[i];
+    const bool valid = c != none && c >= 0 && static_cast<size_t>(c) < slots;
+    ++per[valid ? static_cast<size_t>(c) : slots];
+  }
+  for (size_t c = 0; c < slots; ++c) {
+    v.class_counts[c] += per[c];
+    v.n_valid += per[c];
+  }
+  v.n_invalid += per[slots];
+}
+
+// recode_class without branches for a few classes, where the class of the next case cannot be
+// guessed: the first i with value < thresholds[i + 1], else the last class.
+inline int class_of_value(const std::vector<double>& thresholds, double value) {
+  const size_t n = thresholds.size();
+  if (n > 16) return recode_class(thresholds, value);
+  int c = static_cast<int>(n) - 1;
+  for (size_t i = n - 1; i-- > 0;) c = value < thresholds[i + 1] ? static_cast<int>(i) : c;
+  return c;
 }
 
 // The block's values of column i of the new records, from the named data sets' records.
@@ -365,9 +398,15 @@ void assemble_column(const MergeRequest& request, const Plan& plan, size_t i, co
   const bool gather = work.gathering && v.is_numeric();
   switch (e.source) {
     case ColumnSource::Copy:
-      for (size_t k = 0; k < n; ++k, to += size, from += stride) {
-        std::memcpy(to, from, static_cast<size_t>(e.size));
-        if (gather) gathered.add(quantitative, quantitative ? record_double(from) : record_int32(from), s);
+      if (gather) {
+        for (size_t k = 0; k < n; ++k, to += size, from += stride) {
+          std::memcpy(to, from, quantitative ? 8 : 4);
+          gathered.add(quantitative, quantitative ? record_double(from) : record_int32(from), s);
+        }
+      } else if (e.size == 4) {
+        for (size_t k = 0; k < n; ++k, to += size, from += stride) std::memcpy(to, from, 4);
+      } else {
+        for (size_t k = 0; k < n; ++k, to += size, from += stride) std::memcpy(to, from, static_cast<size_t>(e.size));
       }
       break;
     case ColumnSource::Formula: {
@@ -396,20 +435,14 @@ void assemble_column(const MergeRequest& request, const Plan& plan, size_t i, co
     case ColumnSource::IfVal: {
       const size_t k_if = static_cast<size_t>(e.compiled);
       if_val_categories(plan.if_lines[k_if], work.lines[k_if], block, s.invalid_value_int, work);
-      for (size_t k = 0; k < n; ++k, to += size) {
-        const std::int32_t category = work.categories[k];
-        if (category == s.invalid_value_int) {
-          ++v.n_invalid;
-        } else {
-          ++v.n_valid;
-          ++v.class_counts[static_cast<size_t>(category)];
-        }
-        put_record_int32(to, category);
-      }
+      for (size_t k = 0; k < n; ++k, to += size) put_record_int32(to, work.categories[k]);
+      count_categories(work.categories.data(), n, s.invalid_value_int, v, work);
       break;
     }
     case ColumnSource::Recode: {
       const RecodeDefinition& d = request.recodes[static_cast<size_t>(e.compiled)];
+      std::int32_t* categories = work.categories.data();
+      size_t counted = 0;  // the categories of the cases that are not missing
       for (size_t k = 0; k < n; ++k, to += size, from += stride) {
         const double x = e.in_double ? record_double(from) : static_cast<double>(record_int32(from));
         const bool missing = x == (e.in_double ? s.missing_value_code : s.missing_value_int);
@@ -419,20 +452,14 @@ void assemble_column(const MergeRequest& request, const Plan& plan, size_t i, co
           category = made.missing_code;
           ++v.n_missing;
         } else if (!invalid && !d.groups) {
-          category = recode_class(d.thresholds, x);
+          category = class_of_value(d.thresholds, x);
         } else if (!invalid && x >= 0 && x < static_cast<double>(d.category_map.size())) {
           category = d.category_map[static_cast<size_t>(x)];
         }
-        if (!missing) {
-          if (category == s.invalid_value_int) {
-            ++v.n_invalid;
-          } else {
-            ++v.n_valid;
-            ++v.class_counts[static_cast<size_t>(category)];
-          }
-        }
         put_record_int32(to, category);
+        if (!missing) categories[counted++] = category;
       }
+      count_categories(categories, counted, s.invalid_value_int, v, work);
       break;
     }
   }

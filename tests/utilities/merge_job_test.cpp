@@ -431,6 +431,32 @@ TEST_F(MergeTest, ABlockPassGivesEveryCaseItsOwnValuesAndTheStatisticsOfTheCache
       }
     }
   }
+  // The new categorial variables count their categories, invalid and missing cases.
+  for (const int v : {5, 6}) {
+    const Variable& variable = made.vars[static_cast<size_t>(v)];
+    std::vector<std::int32_t> counts(variable.class_counts.size(), 0);
+    std::int32_t valid = 0, invalid = 0, missing = 0;
+    CacheReader again;
+    ASSERT_TRUE(again.open(cache_path(made), made.record_size));
+    for (int i = 0; i < N; ++i) {
+      const double c = record_value(made, again.next(), v);
+      if (c == MISSING) {
+        ++missing;
+      } else if (c == INVALID) {
+        ++invalid;
+      } else {
+        ++valid;
+        ++counts.at(static_cast<size_t>(c));
+      }
+    }
+    EXPECT_EQ(variable.class_counts, counts) << "variable " << v;
+    EXPECT_EQ(variable.n_valid, valid) << "variable " << v;
+    EXPECT_EQ(variable.n_invalid, invalid) << "variable " << v;
+    EXPECT_EQ(variable.n_missing, missing) << "variable " << v;
+  }
+  EXPECT_GT(made.vars[5].n_invalid, 0);
+  EXPECT_GT(made.vars[6].n_missing, 0);
+
   // A statistics pass over the new cache finds what the merge pass gathered.
   const std::vector<Variable> gathered = made.vars;
   for (Variable& v : made.vars) v.needs_classes = v.is_numeric();
