@@ -263,12 +263,13 @@ struct Gathered {
   std::int32_t n_valid = 0, n_invalid = 0, n_missing = 0;
   ShiftedSums sums;
 
-  void add(bool quantitative, double x, const Settings& s) {
-    if (x == (quantitative ? s.missing_value_code : s.missing_value_int)) {
+  // codes: the missing and invalid codes of the variable's kind.
+  void add(double x, const double codes[2]) {
+    if (x == codes[0]) {
       ++n_missing;
       return;
     }
-    if (x == (quantitative ? s.invalid_value_code : s.invalid_value_int)) {
+    if (x == codes[1]) {
       ++n_invalid;
       return;
     }
@@ -303,6 +304,15 @@ struct PassWork {
   std::vector<Tally> tallies;                                       // per variable
   std::vector<Gathered> gathered;                                   // per variable
   bool gathering = false;  // statistics are gathered (no numeric variable has a weight)
+  // The numeric variables, gathered case by case across all of them, so that their sums (each a
+  // chain of additions in the order of the cases) advance side by side.
+  struct Numeric {
+    size_t offset = 0;
+    bool quantitative = false;
+    double codes[2] = {0, 0};
+    Gathered* gathered = nullptr;
+  };
+  std::vector<Numeric> numeric;
 };
 
 void make_work(const Plan& plan, const DataSet& made, int block_cases, PassWork& work) {
@@ -326,6 +336,18 @@ void make_work(const Plan& plan, const DataSet& made, int block_cases, PassWork&
   work.gathered.resize(made.vars.size());
   work.gathering = std::none_of(made.vars.begin(), made.vars.end(),
                                 [](const Variable& v) { return v.is_numeric() && v.weight >= 0; });
+  const Settings& s = shell().settings;
+  for (size_t i = 0; work.gathering && i < made.vars.size(); ++i) {
+    const Variable& v = made.vars[i];
+    if (!v.is_numeric()) continue;
+    PassWork::Numeric n;
+    n.offset = static_cast<size_t>(made.value_offsets[i]);
+    n.quantitative = v.kind == QUANTITATIVE;
+    n.codes[0] = n.quantitative ? s.missing_value_code : s.missing_value_int;
+    n.codes[1] = n.quantitative ? s.invalid_value_code : s.invalid_value_int;
+    n.gathered = &work.gathered[i];
+    work.numeric.push_back(n);
+  }
 }
 
 // The category of each case of the block: that of the first line whose condition holds (or the
@@ -394,15 +416,10 @@ void assemble_column(const MergeRequest& request, const Plan& plan, size_t i, co
   const unsigned char* from = block.base[static_cast<size_t>(e.data_set)] + e.in_offset;
   const size_t stride = block.stride[static_cast<size_t>(e.data_set)];
   const bool quantitative = v.kind == QUANTITATIVE;
-  Gathered& gathered = work.gathered[i];
-  const bool gather = work.gathering && v.is_numeric();
   switch (e.source) {
     case ColumnSource::Copy:
-      if (gather) {
-        for (size_t k = 0; k < n; ++k, to += size, from += stride) {
-          std::memcpy(to, from, quantitative ? 8 : 4);
-          gathered.add(quantitative, quantitative ? record_double(from) : record_int32(from), s);
-        }
+      if (e.size == 8) {
+        for (size_t k = 0; k < n; ++k, to += size, from += stride) std::memcpy(to, from, 8);
       } else if (e.size == 4) {
         for (size_t k = 0; k < n; ++k, to += size, from += stride) std::memcpy(to, from, 4);
       } else {
@@ -428,7 +445,6 @@ void assemble_column(const MergeRequest& request, const Plan& plan, size_t i, co
         }
         t.min = std::min(t.min, x);
         t.max = std::max(t.max, x);
-        if (gather) gathered.add(quantitative, x, s);
       }
       break;
     }
@@ -461,6 +477,17 @@ void assemble_column(const MergeRequest& request, const Plan& plan, size_t i, co
       }
       count_categories(categories, counted, s.invalid_value_int, v, work);
       break;
+    }
+  }
+}
+
+// The statistics of the block's values of the numeric variables, as stored in the new records.
+void gather_statistics(const RecordBlock& block, size_t record_size, PassWork& work) {
+  const unsigned char* record = work.records.data();
+  for (int k = 0; k < block.n; ++k, record += record_size) {
+    for (const PassWork::Numeric& v : work.numeric) {
+      const unsigned char* at = record + v.offset;
+      v.gathered->add(v.quantitative ? record_double(at) : record_int32(at), v.codes);
     }
   }
 }
@@ -500,6 +527,7 @@ bool assemble_cases(const MergeRequest& request, const std::vector<const DataSet
       return false;
     }
     for (size_t i = 0; i < plan.entries.size(); ++i) assemble_column(request, plan, i, block, made, work);
+    gather_statistics(block, size, work);
     const auto n = static_cast<size_t>(block.n);
     if (std::fwrite(work.records.data(), size, n, out.get()) != n) {
       set_message(format_message(message(62), out_path.c_str()));
