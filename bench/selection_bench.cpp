@@ -1,9 +1,13 @@
 // Selecting cases with a five-comparison condition from a large data set, against the plain load of
 // the same file. The data file is generated deterministically: units x (8 QUANTITATIVE +
-// 2 CATEGORIAL) values, comma-separated. The same filter in pandas, from data in memory, is timed
-// by bench/selection_bench_pandas.py on the file this program leaves (its path is printed).
+// 2 CATEGORIAL) values, comma-separated. With a python3 that has pandas, the same filter from data
+// in memory is timed in the same run by bench/selection_bench_pandas.py.
 //
-//   selection_bench [units] [runs]   (default 1000000 and 5; the files go to a folder under TMPDIR)
+//   selection_bench [units] [runs] [python3]
+//       (default 1000000, 5 and /usr/bin/python3; the files go to a folder under TMPDIR)
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +27,8 @@
 #include "utilities/case_selection.h"
 #include "utilities/condition.h"
 #include "bench/quiet_ui.h"
+
+extern char** environ;
 
 namespace {
 
@@ -57,6 +63,22 @@ void write_data(const std::string& path, long units) {
   std::fclose(out);
 }
 
+// The same filter in pandas, from data in memory.
+void run_pandas(const std::string& python, const std::string& data) {
+  const std::string script = std::string(KOLM_SOURCE_DIR) + "/bench/selection_bench_pandas.py";
+  std::vector<std::string> arguments = {python, script, data};
+  std::vector<char*> argv;
+  for (std::string& s : arguments) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, python.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    std::printf("pandas: %s could not be started\n", python.c_str());
+    return;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -66,6 +88,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 int main(int argc, char** argv) {
   const long units = argc > 1 ? std::atol(argv[1]) : 1000000;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const std::string python = argc > 3 ? argv[3] : "/usr/bin/python3";
   QuietUi quiet;
   kolm::set_ui(&quiet);
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kolm-selection-bench";
@@ -132,6 +155,8 @@ int main(int argc, char** argv) {
   std::printf("selection into a new data set (with its statistics and classes): %.3f s, %.2f x the load\n",
               select_time, select_time / load_time);
   std::printf("data file for the pandas comparison: %s\n", data.c_str());
+  std::fflush(stdout);
+  run_pandas(python, data);
   kolm::free_data_set(result.slot);
   kolm::free_data_set(slot);
   return 0;
