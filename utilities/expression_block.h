@@ -50,9 +50,11 @@ class BlockEvaluator {
   // Where an operand's values lie: offsets of lane arrays in arena_.
   struct Lanes {
     std::size_t numbers = 0;
-    std::size_t states = 0;  // 0 a plain value, 1 the missing code, 2 the invalid code
+    std::size_t states = 0;  // 0 a plain value, 1 the missing code, 2 the invalid code (not for
+                             // QUANTITATIVE variables, whose value tells)
     int texts = -1;          // an ID read as text: its column in texts_
     bool variable = false;
+    bool from_number = false;  // a QUANTITATIVE variable: its state follows from its value
     bool arithmetic = false; // the result of a numeric step: the missing code there means no value
     bool text = false;       // a text: a quoted constant or an ID read as text
     std::array<char, MAX_COMPARED_TEXT + 1> constant{};  // a text constant, NUL-terminated

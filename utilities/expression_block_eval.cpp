@@ -54,45 +54,64 @@ void compare_plain(double* __restrict r, const double* __restrict x, const doubl
   for (int i = 0; i < LANES; ++i) r[i] = ordered<OP>(x[i], y[i]) ? 1.0 : 0.0;
 }
 
+// A QUANTITATIVE variable's state follows from its value (the missing code first).
+inline bool coded(double v, double missing, double invalid) { return v == missing || v == invalid; }
+
 // Both sides are variables: a code on either side leaves the comparison without a value.
 template <ExprOp OP>
 void compare_variables(double* __restrict r, const double* __restrict x, const double* __restrict y,
-                       const double* __restrict left_state, const double* __restrict right_state) {
+                       const double* __restrict left_state, const double* __restrict right_state,
+                       bool left_from_number, bool right_from_number, double missing, double invalid) {
   for (int i = 0; i < LANES; ++i) {
     const double plain = ordered<OP>(x[i], y[i]) ? 1.0 : 0.0;
-    r[i] = left_state[i] != PLAIN || right_state[i] != PLAIN ? EXPR_MISSING : plain;
+    const bool left = left_from_number ? coded(x[i], missing, invalid) : left_state[i] != PLAIN;
+    const bool right = right_from_number ? coded(y[i], missing, invalid) : right_state[i] != PLAIN;
+    r[i] = left || right ? EXPR_MISSING : plain;
   }
 }
 
 // One side is a variable (its state in state), the other a number: a code only answers `=` and
 // `<>` against the missing or invalid code.
-template <ExprOp OP, bool LEFT_VARIABLE>
+template <ExprOp OP, bool LEFT_VARIABLE, bool FROM_NUMBER>
 void compare_variable(double* __restrict r, const double* __restrict x, const double* __restrict y,
                       const double* __restrict state, double missing, double invalid) {
   for (int i = 0; i < LANES; ++i) {
     const double plain = ordered<OP>(x[i], y[i]) ? 1.0 : 0.0;
-    double coded = EXPR_MISSING;
+    const double value = LEFT_VARIABLE ? x[i] : y[i];
+    const bool is_plain = FROM_NUMBER ? !coded(value, missing, invalid) : state[i] == PLAIN;
+    double with_code = EXPR_MISSING;
     if constexpr (OP == ExprOp::Equal || OP == ExprOp::NotEqual) {
       const double other_side = LEFT_VARIABLE ? y[i] : x[i];
-      const bool is_missing = state[i] == MISSING_CODE;
+      const bool is_missing = FROM_NUMBER ? value == missing : state[i] == MISSING_CODE;
       const double own = is_missing ? missing : invalid;
       const double other = is_missing ? invalid : missing;
       const double hit = OP == ExprOp::Equal ? 1.0 : 0.0;
-      coded = other_side == own ? hit : other_side == other ? 1.0 - hit : EXPR_MISSING;
+      with_code = other_side == own ? hit : other_side == other ? 1.0 - hit : EXPR_MISSING;
     }
-    r[i] = state[i] == PLAIN ? plain : coded;
+    r[i] = is_plain ? plain : with_code;
   }
 }
 
+// Sides: whether each is a variable, and whether its state follows from its value.
+struct Sides {
+  bool left_variable, right_variable, left_from_number, right_from_number;
+};
+
 template <ExprOp OP>
 void compare_kernel(double* r, const double* x, const double* y, const double* left_state,
-                     const double* right_state, bool left_variable, bool right_variable, const ExprCodes& codes) {
-  if (left_variable && right_variable) {
-    compare_variables<OP>(r, x, y, left_state, right_state);
-  } else if (left_variable) {
-    compare_variable<OP, true>(r, x, y, left_state, codes.missing, codes.invalid);
-  } else if (right_variable) {
-    compare_variable<OP, false>(r, x, y, right_state, codes.missing, codes.invalid);
+                    const double* right_state, const Sides& sides, const ExprCodes& codes) {
+  const double m = codes.missing;
+  const double v = codes.invalid;
+  if (sides.left_variable && sides.right_variable) {
+    compare_variables<OP>(r, x, y, left_state, right_state, sides.left_from_number, sides.right_from_number, m, v);
+  } else if (sides.left_variable && sides.left_from_number) {
+    compare_variable<OP, true, true>(r, x, y, left_state, m, v);
+  } else if (sides.left_variable) {
+    compare_variable<OP, true, false>(r, x, y, left_state, m, v);
+  } else if (sides.right_variable && sides.right_from_number) {
+    compare_variable<OP, false, true>(r, x, y, right_state, m, v);
+  } else if (sides.right_variable) {
+    compare_variable<OP, false, false>(r, x, y, right_state, m, v);
   } else {
     compare_plain<OP>(r, x, y);
   }
@@ -214,6 +233,7 @@ BlockEvaluator::Lanes BlockEvaluator::lanes_of(const ExprOperand& operand, bool 
   lanes.states = column->states;
   lanes.texts = column->texts;
   lanes.variable = true;
+  lanes.from_number = operand.kind == QUANTITATIVE;
   lanes.text = text;
   return lanes;
 }
@@ -227,15 +247,8 @@ void BlockEvaluator::gather(const RecordBlock& block) {
     double* __restrict numbers = at(column.numbers);
     double* __restrict states = at(column.states);
     // The states without branches: each code adds its own number.
-    if (column.kind == QUANTITATIVE && !column.compared) {
+    if (column.kind == QUANTITATIVE) {  // its states follow from its values
       for (int i = 0; i < n; ++i, p += stride) numbers[i] = record_double(p);
-    } else if (column.kind == QUANTITATIVE) {
-      for (int i = 0; i < n; ++i, p += stride) {
-        const double x = record_double(p);
-        numbers[i] = x;
-        states[i] = static_cast<double>(x == c.missing) * MISSING_CODE +
-                    static_cast<double>(x == c.invalid && x != c.missing) * INVALID_CODE;
-      }
     } else if (column.kind != ID && !column.compared) {
       for (int i = 0; i < n; ++i, p += stride) {
         const std::int32_t k = record_int32(p);
@@ -275,6 +288,9 @@ void BlockEvaluator::compare(const Step& step, int n) {
       Value v;
       v.number = at(lanes.numbers)[i];
       v.state = static_cast<State>(static_cast<int>(at(lanes.states)[i]));
+      if (lanes.from_number) {
+        v.state = v.number == codes_.missing ? State::Missing : v.number == codes_.invalid ? State::Invalid : State::Plain;
+      }
       v.variable = lanes.variable;
       if (lanes.texts >= 0) {
         const std::size_t k = static_cast<std::size_t>(lanes.texts) * EXPR_BLOCK_CASES + static_cast<std::size_t>(i);
@@ -302,15 +318,14 @@ void BlockEvaluator::compare(const Step& step, int n) {
 void BlockEvaluator::compare_numbers(const Step& step, double* r, const double* x, const double* y) {
   const double* ls = at(step.left.states);
   const double* rs = at(step.right.states);
-  const bool lv = step.left.variable;
-  const bool rv = step.right.variable;
+  const Sides sides{step.left.variable, step.right.variable, step.left.from_number, step.right.from_number};
   switch (step.op) {
-    case ExprOp::Less: compare_kernel<ExprOp::Less>(r, x, y, ls, rs, lv, rv, codes_); break;
-    case ExprOp::LessEqual: compare_kernel<ExprOp::LessEqual>(r, x, y, ls, rs, lv, rv, codes_); break;
-    case ExprOp::Equal: compare_kernel<ExprOp::Equal>(r, x, y, ls, rs, lv, rv, codes_); break;
-    case ExprOp::NotEqual: compare_kernel<ExprOp::NotEqual>(r, x, y, ls, rs, lv, rv, codes_); break;
-    case ExprOp::GreaterEqual: compare_kernel<ExprOp::GreaterEqual>(r, x, y, ls, rs, lv, rv, codes_); break;
-    default: compare_kernel<ExprOp::Greater>(r, x, y, ls, rs, lv, rv, codes_); break;
+    case ExprOp::Less: compare_kernel<ExprOp::Less>(r, x, y, ls, rs, sides, codes_); break;
+    case ExprOp::LessEqual: compare_kernel<ExprOp::LessEqual>(r, x, y, ls, rs, sides, codes_); break;
+    case ExprOp::Equal: compare_kernel<ExprOp::Equal>(r, x, y, ls, rs, sides, codes_); break;
+    case ExprOp::NotEqual: compare_kernel<ExprOp::NotEqual>(r, x, y, ls, rs, sides, codes_); break;
+    case ExprOp::GreaterEqual: compare_kernel<ExprOp::GreaterEqual>(r, x, y, ls, rs, sides, codes_); break;
+    default: compare_kernel<ExprOp::Greater>(r, x, y, ls, rs, sides, codes_); break;
   }
 }
 
