@@ -4,11 +4,12 @@
 // against loading both data sets. With a python3 that has pandas, the same column arithmetic,
 // numpy.select and pandas.cut from data in memory are timed in the same run for comparison.
 //
-//   merge_bench [units] [python3]     (default 1000000 and /usr/bin/python3; files under TMPDIR)
+//   merge_bench [units] [python3] [runs]   (default 1000000, /usr/bin/python3 and 5; files under TMPDIR)
 
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -135,6 +136,7 @@ void run_pandas(const std::string& python, const std::string& a, const std::stri
 int main(int argc, char** argv) {
   const long units = argc > 1 ? std::atol(argv[1]) : 1000000;
   const std::string python = argc > 2 ? argv[2] : "/usr/bin/python3";
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
   QuietUi quiet;
   kolm::set_ui(&quiet);
   // The message table holds the keywords of parameter files (DECIMALS); it is in the program folder.
@@ -154,22 +156,31 @@ int main(int argc, char** argv) {
   const int b = load("b", pb, db);
   const double load_time = seconds_since(start);
 
-  const kolm::MergeRequest r = request(a, b);
-  start = std::chrono::steady_clock::now();
-  const std::clock_t cpu = std::clock();
-  const kolm::MergeResult result = kolm::run_merge(r);
-  const double merge_time = seconds_since(start);
-  const double merge_cpu = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
-  if (result.status != kolm::STATUS_OK) {
-    std::fprintf(stderr, "merge: %s\n", kolm::diagnostics().text().c_str());
-    return 1;
+  // Best of several merges, as the pandas script takes its best of three.
+  kolm::MergeRequest r = request(a, b);
+  double merge_time = 1e30, merge_cpu = 1e30;
+  std::vector<int> made;
+  for (int run = 0; run < runs; ++run) {
+    r.name = "merged" + std::to_string(run);
+    const auto start_run = std::chrono::steady_clock::now();
+    const std::clock_t cpu = std::clock();
+    const kolm::MergeResult result = kolm::run_merge(r);
+    merge_time = std::min(merge_time, seconds_since(start_run));
+    merge_cpu = std::min(merge_cpu, static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC);
+    if (result.status != kolm::STATUS_OK) {
+      std::fprintf(stderr, "merge: %s\n", kolm::diagnostics().text().c_str());
+      return 1;
+    }
+    made.push_back(result.slot);
   }
   std::printf("units %ld\n", units);
   std::printf("loading A and B (read, statistics, classes): %.3f s\n", load_time);
-  std::printf("merge of 10 variables (pass, statistics, classes): %.3f s wall, %.3f s CPU (%.2f x loading)\n",
-              merge_time, merge_cpu, merge_time / load_time);
+  std::printf("merge of 10 variables (pass, statistics, classes; best of %d): %.3f s wall, %.3f s CPU (%.2f x loading)\n",
+              runs, merge_time, merge_cpu, merge_time / load_time);
   std::fflush(stdout);
   run_pandas(python, da, db);
-  for (int slot : {a, b, result.slot}) kolm::free_data_set(slot);
+  made.push_back(a);
+  made.push_back(b);
+  for (int slot : made) kolm::free_data_set(slot);
   return 0;
 }

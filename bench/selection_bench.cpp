@@ -1,10 +1,15 @@
 // Selecting cases with a five-comparison condition from a large data set, against the plain load of
 // the same file. The data file is generated deterministically: units x (8 QUANTITATIVE +
-// 2 CATEGORIAL) values, comma-separated. The same filter in pandas, from data in memory, is timed
-// by bench/selection_bench_pandas.py on the file this program leaves (its path is printed).
+// 2 CATEGORIAL) values, comma-separated. With a python3 that has pandas, the same filter from data
+// in memory is timed in the same run by bench/selection_bench_pandas.py.
 //
-//   selection_bench [units]     (default 1000000; the files go to a folder under TMPDIR)
+//   selection_bench [units] [runs] [python3]
+//       (default 1000000, 5 and /usr/bin/python3; the files go to a folder under TMPDIR)
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -12,6 +17,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "datasets/cache_layout.h"
 #include "datasets/data_reader.h"
@@ -21,6 +27,8 @@
 #include "utilities/case_selection.h"
 #include "utilities/condition.h"
 #include "bench/quiet_ui.h"
+
+extern char** environ;
 
 namespace {
 
@@ -55,6 +63,22 @@ void write_data(const std::string& path, long units) {
   std::fclose(out);
 }
 
+// The same filter in pandas, from data in memory.
+void run_pandas(const std::string& python, const std::string& data) {
+  const std::string script = std::string(KOLM_SOURCE_DIR) + "/bench/selection_bench_pandas.py";
+  std::vector<std::string> arguments = {python, script, data};
+  std::vector<char*> argv;
+  for (std::string& s : arguments) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, python.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    std::printf("pandas: %s could not be started\n", python.c_str());
+    return;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -63,6 +87,8 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 int main(int argc, char** argv) {
   const long units = argc > 1 ? std::atol(argv[1]) : 1000000;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const std::string python = argc > 3 ? argv[3] : "/usr/bin/python3";
   QuietUi quiet;
   kolm::set_ui(&quiet);
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kolm-selection-bench";
@@ -97,14 +123,18 @@ int main(int argc, char** argv) {
   const double read_time = seconds_since(start);
 
   // The condition alone over the cache: compile once, one pass that reads the cache in blocks.
-  const std::clock_t mask_cpu_start = std::clock();
-  start = std::chrono::steady_clock::now();
-  kolm::CompiledCondition condition;
-  if (!kolm::compile_condition(CONDITION, {&set}, kolm::ConditionOptions{}, condition).ok()) return 1;
+  // Best of several runs, as the pandas script takes its best of three.
+  double mask_time = 1e30, mask_cpu = 1e30;
   std::vector<unsigned char> mask;
-  if (kolm::evaluate_condition_mask(condition, {&set}, mask) != kolm::STATUS_OK) return 1;
-  const double mask_time = seconds_since(start);
-  const double mask_cpu = static_cast<double>(std::clock() - mask_cpu_start) / CLOCKS_PER_SEC;
+  for (int run = 0; run < runs; ++run) {
+    const std::clock_t cpu_start = std::clock();
+    start = std::chrono::steady_clock::now();
+    kolm::CompiledCondition condition;
+    if (!kolm::compile_condition(CONDITION, {&set}, kolm::ConditionOptions{}, condition).ok()) return 1;
+    if (kolm::evaluate_condition_mask(condition, {&set}, mask) != kolm::STATUS_OK) return 1;
+    mask_time = std::min(mask_time, seconds_since(start));
+    mask_cpu = std::min(mask_cpu, static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC);
+  }
 
   // The whole selection: filter pass into the new cache, then its statistics and classes.
   kolm::SelectionRequest request;
@@ -120,11 +150,13 @@ int main(int argc, char** argv) {
   std::printf("units %d, condition %s\n", set.n_units, CONDITION);
   std::printf("plain load (read_data_file): %.3f s\n", load_time);
   std::printf("reading the cache alone: %.3f s\n", read_time);
-  std::printf("condition over the cache (mask): %.3f s wall, %.3f s CPU, %lld selected\n", mask_time, mask_cpu,
-              static_cast<long long>(kolm::count_selected(mask)));
+  std::printf("condition over the cache (mask, best of %d): %.3f s wall, %.3f s CPU, %lld selected\n", runs,
+              mask_time, mask_cpu, static_cast<long long>(kolm::count_selected(mask)));
   std::printf("selection into a new data set (with its statistics and classes): %.3f s, %.2f x the load\n",
               select_time, select_time / load_time);
   std::printf("data file for the pandas comparison: %s\n", data.c_str());
+  std::fflush(stdout);
+  run_pandas(python, data);
   kolm::free_data_set(result.slot);
   kolm::free_data_set(slot);
   return 0;

@@ -1,6 +1,7 @@
 // Expression texts of any content against a small pair of data sets: compiling must end with a
 // status whose place lies inside the text, and a compiled expression must evaluate on any record
-// to 1, 0 or no value (conditions) or to a number that is never a NaN (formulas).
+// to 1, 0 or no value (conditions) or to a number that is never a NaN (formulas). Evaluated over
+// a block of those records, every case must get bit for bit what it gets alone.
 
 #include <cmath>
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include "datasets/cache_layout.h"
 #include "platform/byte_io.h"
 #include "utilities/expression.h"
+#include "utilities/expression_block.h"
 
 namespace {
 
@@ -83,7 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!outcome.ok()) return 0;
   // Records: plain values, the codes, zeros, and bytes of the input itself.
   static const double VALUES[][3] = {{10, 30, 1}, {-9999, -9999, -9999}, {-998, -998, -998}, {0, 0, 0}, {-1, -5, 7}};
-  std::vector<unsigned char> ra(static_cast<size_t>(s.a.record_size)), rb(static_cast<size_t>(s.b.record_size));
+  const auto size_a = static_cast<size_t>(s.a.record_size);
+  const auto size_b = static_cast<size_t>(s.b.record_size);
+  std::vector<unsigned char> block_a(6 * size_a), block_b(6 * size_b);
+  double alone[6];
+  const double aux[AUX_VARIABLES] = {1, 2, 3, 4, 5, 6};
+  const bool formula = use == ExprUse::MergeFormula;
+  std::vector<unsigned char> ra(size_a), rb(size_b);
   for (int k = 0; k < 6; ++k) {
     if (k < 5) {
       const double* v = VALUES[k];
@@ -101,13 +109,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (size_t i = 0; i < rb.size(); ++i) rb[i] = data[(i * 7) % size];
     }
     const unsigned char* records[2] = {ra.data(), rb.data()};
-    const double aux[AUX_VARIABLES] = {1, 2, 3, 4, 5, 6};
-    if (use == ExprUse::MergeFormula) {
-      if (std::isnan(evaluate_formula(expr, records, aux))) std::abort();
+    if (formula) {
+      alone[k] = evaluate_formula(expr, records, aux);
+      if (std::isnan(alone[k])) std::abort();
     } else {
-      const double r = evaluate_condition(expr, records, aux);
-      if (r != 0 && r != 1 && r != EXPR_MISSING) std::abort();
+      alone[k] = evaluate_condition(expr, records, aux);
+      if (alone[k] != 0 && alone[k] != 1 && alone[k] != EXPR_MISSING) std::abort();
     }
+    std::memcpy(block_a.data() + static_cast<size_t>(k) * size_a, ra.data(), size_a);
+    std::memcpy(block_b.data() + static_cast<size_t>(k) * size_b, rb.data(), size_b);
+  }
+  BlockEvaluator evaluator(expr, aux);
+  RecordBlock block;
+  block.base[0] = block_a.data();
+  block.base[1] = block_b.data();
+  block.stride[0] = size_a;
+  block.stride[1] = size_b;
+  block.n = 6;
+  double together[6];
+  unsigned char holds[6];
+  if (formula) {
+    evaluator.formulas(block, together);
+  } else {
+    evaluator.conditions(block, together);
+    evaluator.holds(block, holds);
+  }
+  for (int k = 0; k < 6; ++k) {
+    if (std::memcmp(&alone[k], &together[k], sizeof(double)) != 0) std::abort();
+    if (!formula && holds[k] != (alone[k] == 1.0 ? 1 : 0)) std::abort();
   }
   return 0;
 }

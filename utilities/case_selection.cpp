@@ -1,6 +1,9 @@
 #include "utilities/case_selection.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -12,6 +15,7 @@
 #include "datasets/cache_layout.h"
 #include "datasets/statistics.h"
 #include "platform/private_file.h"
+#include "utilities/case_blocks.h"
 #include "utilities/condition.h"
 
 namespace kolm {
@@ -110,52 +114,77 @@ void copy_structure(const DataSet& source, const std::string& name, DataSet& mad
   }
 }
 
-// Reads case i of the source and of every named data set together and appends the source's record
-// to the new cache when the condition holds. The number of cases written, or -1 (reported).
+// Reads case i of the source and of every named data set together, a block of cases at a time,
+// and appends the source's record to the new cache when the condition holds. The source is read
+// once: through the reader of the named data set it is, else through its own. The number of
+// cases written, or -1 (reported).
 std::int64_t filter_pass(const SelectionRequest& request, const CompiledExpr& condition, const DataSet& source,
                          const std::vector<const DataSet*>& named, const std::string& out_path) {
-  CacheReader source_reader;
-  if (!source_reader.open(cache_path(source), source.record_size)) {
-    set_message(format_message(message(61), cache_path(source).c_str()));
-    return -1;
+  int block_cases = block_cases_for(static_cast<size_t>(source.record_size));
+  int source_index = -1;
+  for (size_t k = 0; k < named.size(); ++k) {
+    block_cases = std::min(block_cases, block_cases_for(static_cast<size_t>(named[k]->record_size)));
+    if (named[k] == &source && source_index < 0) source_index = static_cast<int>(k);
   }
-  std::vector<std::unique_ptr<CacheReader>> readers;
-  for (const DataSet* set : named) {
-    readers.push_back(std::make_unique<CacheReader>());
-    if (!readers.back()->open(cache_path(*set), set->record_size)) {
-      set_message(format_message(message(61), cache_path(*set).c_str()));
-      return -1;
+  const auto open = [&](const DataSet& set, CacheBlockReader& reader) {
+    if (reader.open(cache_path(set), set.record_size, block_cases)) return true;
+    set_message(format_message(message(61), cache_path(set).c_str()));
+    return false;
+  };
+  CacheBlockReader own_source;
+  if (source_index < 0 && !open(source, own_source)) return -1;
+  std::vector<std::unique_ptr<CacheBlockReader>> readers;
+  std::unique_ptr<BlockEvaluator> evaluator;
+  const size_t size = static_cast<size_t>(source.record_size);
+  std::vector<unsigned char> holds, kept;
+  try {
+    for (const DataSet* set : named) {
+      readers.push_back(std::make_unique<CacheBlockReader>());
+      if (!open(*set, *readers.back())) return -1;
     }
+    evaluator = std::make_unique<BlockEvaluator>(condition);
+    holds.resize(static_cast<size_t>(block_cases));
+    kept.resize(static_cast<size_t>(block_cases) * size);
+  } catch (const std::bad_alloc&) {
+    set_message(message(88));
+    return -1;
   }
   FilePtr out = recreate_exclusive_file(out_path, WRITE_BUFFER);
   if (!out) {
     set_message(format_message(message(62), out_path.c_str()));
     return -1;
   }
-  std::vector<const unsigned char*> records(named.size(), nullptr);
-  const size_t size = static_cast<size_t>(source.record_size);
+  RecordBlock block;
+  std::array<int, MAX_NAMED_DATA_SETS> counts{};
+  for (size_t k = 0; k < named.size(); ++k) block.stride[k] = static_cast<size_t>(named[k]->record_size);
   std::int64_t written = 0;
-  for (std::int32_t i = 0; i < source.n_units; ++i) {
-    const unsigned char* record = source_reader.next();
-    if (record == nullptr) {
-      set_message(message(280));
+  for (std::int64_t done = 0; done < source.n_units;) {
+    block.n = static_cast<int>(std::min<std::int64_t>(block_cases, source.n_units - done));
+    int source_count = 0;
+    const unsigned char* records = source_index < 0 ? own_source.next(source_count) : nullptr;
+    const int fewest = read_case_block(readers, block, counts);
+    if (source_index >= 0) {
+      records = block.base[static_cast<size_t>(source_index)];
+      source_count = counts[static_cast<size_t>(source_index)];
+    }
+    if (std::min(source_count, fewest) < block.n) {  // the first cache to end, as case by case
+      set_message(message(source_count <= fewest ? 280 : 281));
       return -1;
     }
-    for (size_t k = 0; k < readers.size(); ++k) {
-      records[k] = readers[k]->next();
-      if (records[k] == nullptr) {
-        set_message(message(281));
-        return -1;
-      }
+    evaluator->holds(block, holds.data());
+    size_t n_kept = 0;
+    for (int i = 0; i < block.n; ++i) {
+      if (holds[static_cast<size_t>(i)] == 0) continue;
+      std::memcpy(kept.data() + n_kept * size, records + static_cast<size_t>(i) * size, size);
+      ++n_kept;
     }
-    if (evaluate_condition(condition, records.data()) == 1.0) {
-      if (std::fwrite(record, 1, size, out.get()) != size) {
-        set_message(format_message(message(62), out_path.c_str()));
-        return -1;
-      }
-      ++written;
+    if (std::fwrite(kept.data(), size, n_kept, out.get()) != n_kept) {
+      set_message(format_message(message(62), out_path.c_str()));
+      return -1;
     }
-    if (!go_on(request.progress, "selecting", i + 1, source.n_units)) {
+    written += static_cast<std::int64_t>(n_kept);
+    done += block.n;
+    if (!go_on(request.progress, "selecting", done, source.n_units)) {
       set_message(message(STOPPED_MESSAGE));
       return -1;
     }

@@ -1,5 +1,7 @@
 #include "utilities/condition.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <new>
 
@@ -7,6 +9,7 @@
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "datasets/cache_layout.h"
+#include "utilities/case_blocks.h"
 
 namespace kolm {
 
@@ -47,13 +50,18 @@ Status evaluate_condition_mask(const CompiledCondition& condition, const std::ve
       return STATUS_FAIL;
     }
   }
-  std::vector<std::unique_ptr<CacheReader>> readers;
-  std::vector<const unsigned char*> records(data_sets.size(), nullptr);
+  std::vector<std::unique_ptr<CacheBlockReader>> readers;
+  std::unique_ptr<BlockEvaluator> evaluator;
+  int block_cases = EXPR_BLOCK_CASES;
+  for (const DataSet* set : data_sets) {
+    block_cases = std::min(block_cases, block_cases_for(static_cast<size_t>(set->record_size)));
+  }
   try {
     selected.assign(static_cast<size_t>(source.n_units), 0);
+    evaluator = std::make_unique<BlockEvaluator>(condition.expr);
     for (const DataSet* set : data_sets) {
-      readers.push_back(std::make_unique<CacheReader>());
-      if (!readers.back()->open(cache_path(*set), set->record_size)) {
+      readers.push_back(std::make_unique<CacheBlockReader>());
+      if (!readers.back()->open(cache_path(*set), set->record_size, block_cases)) {
         selected.clear();
         set_message(format_message(message(61), cache_path(*set).c_str()));
         return STATUS_FAIL;
@@ -64,18 +72,21 @@ Status evaluate_condition_mask(const CompiledCondition& condition, const std::ve
     set_message(message(88));
     return STATUS_NO_MEMORY;
   }
-  // Unit i of every data set is read together; each reader fills its buffer a block at a time.
-  for (std::int32_t i = 0; i < source.n_units; ++i) {
-    for (size_t k = 0; k < readers.size(); ++k) {
-      records[k] = readers[k]->next();
-      if (records[k] == nullptr) {
-        selected.clear();
-        set_message(message(k == 0 ? 280 : 281));
-        return STATUS_FAIL;
-      }
+  // Case i of every data set is read together, a block of cases at a time.
+  RecordBlock block;
+  std::array<int, MAX_NAMED_DATA_SETS> counts{};
+  for (size_t k = 0; k < data_sets.size(); ++k) block.stride[k] = static_cast<size_t>(data_sets[k]->record_size);
+  for (std::int64_t done = 0; done < source.n_units;) {
+    block.n = static_cast<int>(std::min<std::int64_t>(block_cases, source.n_units - done));
+    const int fewest = read_case_block(readers, block, counts);
+    if (fewest < block.n) {  // a cache ends early: the message of the first to end, as case by case
+      selected.clear();
+      set_message(message(counts[0] == fewest ? 280 : 281));
+      return STATUS_FAIL;
     }
-    selected[static_cast<size_t>(i)] = evaluate_condition(condition.expr, records.data()) == 1.0 ? 1 : 0;
-    if (!go_on(progress, "selecting", i + 1, source.n_units)) {
+    evaluator->holds(block, selected.data() + done);
+    done += block.n;
+    if (!go_on(progress, "selecting", done, source.n_units)) {
       selected.clear();
       set_message(message(STOPPED_MESSAGE));
       return STATUS_FAIL;

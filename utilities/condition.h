@@ -39,8 +39,8 @@ struct CompiledCondition {
 ExprOutcome compile_condition(const std::string& text, const std::vector<const DataSet*>& data_sets,
                               const ConditionOptions& options, CompiledCondition& out);
 
-// Reads unit i of every data set together (all must have the same n_units and be the sets the
-// condition was compiled for, in the same order) and sets selected[i] to 1 when unit i satisfies
+// Reads unit i of every data set together, a block of units at a time (all must have the same
+// n_units and be the sets the condition was compiled for, in the same order) and sets selected[i] to 1 when unit i satisfies
 // the condition, else 0; selected gets data_sets[0]->n_units bytes. STATUS_OK, or STATUS_FAIL with
 // the message in the diagnostics (a cache that cannot be read, a stop asked by progress).
 Status evaluate_condition_mask(const CompiledCondition& condition, const std::vector<const DataSet*>& data_sets,

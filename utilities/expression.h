@@ -2,7 +2,8 @@
 // The expression language: conditions that choose cases and formulas that compute a value per
 // case. A text is compiled once (tokens, syntax and nesting checks, steps) into a CompiledExpr,
 // which is then evaluated once per case against the current record of each data set it names.
-// Evaluation reads the records in place, allocates nothing and does not recurse.
+// Evaluation reads the records in place, allocates nothing and does not recurse. Passes over many
+// cases evaluate a block of cases at a time with the same results (utilities/expression_block.h).
 //
 // Compiling never reads a global: the data sets, the use and the codes come in an ExprContext.
 // Failures leave their message in the calling thread's diagnostics and, where the fault is a

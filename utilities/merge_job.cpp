@@ -4,6 +4,7 @@
 #include "utilities/merge_job.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,10 @@
 #include "datasets/cache_layout.h"
 #include "datasets/param_file.h"
 #include "datasets/statistics.h"
+#include "datasets/moments.h"
 #include "platform/private_file.h"
+#include "utilities/case_blocks.h"
+#include "utilities/record_fields.h"
 
 namespace kolm {
 namespace {
@@ -249,58 +253,214 @@ struct Tally {
   double max = -1e10;
 };
 
-// One case: the values of every column of the new record, from the named data sets' records.
-void assemble(const MergeRequest& request, const Plan& plan, const unsigned char* const* records,
-              unsigned char* out, DataSet& made, std::vector<Tally>& tallies) {
+// The statistics of a numeric variable of the new data set, gathered as its values are stored:
+// the same tests on the stored value, in the same order of cases, as a statistics pass over the
+// new cache makes, so the cache need not be read again for them.
+struct Gathered {
+  double min = NO_MIN;
+  double max = NO_MAX;
+  double sum = 0;
+  std::int32_t n_valid = 0, n_invalid = 0, n_missing = 0;
+  ShiftedSums sums;
+
+  // codes: the missing and invalid codes of the variable's kind.
+  void add(double x, const double codes[2]) {
+    if (x == codes[0]) {
+      ++n_missing;
+      return;
+    }
+    if (x == codes[1]) {
+      ++n_invalid;
+      return;
+    }
+    ++n_valid;
+    min = std::min(min, x);
+    max = std::max(max, x);
+    sum += x;
+    sums.add(x, 1.0);  // the variables of a merge have no weight
+  }
+
+  void apply(Variable& v) const {
+    v.min = min;
+    v.max = max;
+    v.sum = sum;
+    v.mean = v.stdev = v.total_weight = 0;
+    v.n_valid = n_valid;
+    v.n_invalid = n_invalid;
+    v.n_missing = n_missing;
+    complete_moments(v, sums, false);
+  }
+};
+
+// What the block pass works with, made before it so that the pass allocates nothing.
+struct PassWork {
+  std::vector<std::unique_ptr<BlockEvaluator>> formulas;            // one per plan.formulas
+  std::vector<std::vector<std::unique_ptr<BlockEvaluator>>> lines;  // per plan.if_lines; null: ELSE
+  std::vector<double> values;                                       // a formula's values
+  std::vector<std::int32_t> categories;                             // an IF ... VAL variable's
+  std::vector<unsigned char> holds, open;                           // a line holds; no line held yet
+  std::vector<unsigned char> records;                               // the block's new records
+  std::vector<std::int32_t> per_category;                           // a block's cases per category
+  std::vector<Tally> tallies;                                       // per variable
+  std::vector<Gathered> gathered;                                   // per variable
+  bool gathering = false;  // statistics are gathered (no numeric variable has a weight)
+  // The numeric variables, gathered case by case across all of them, so that their sums (each a
+  // chain of additions in the order of the cases) advance side by side.
+  struct Numeric {
+    size_t offset = 0;
+    bool quantitative = false;
+    double codes[2] = {0, 0};
+    Gathered* gathered = nullptr;
+  };
+  std::vector<Numeric> numeric;
+};
+
+void make_work(const Plan& plan, const DataSet& made, int block_cases, PassWork& work) {
+  for (const CompiledExpr& formula : plan.formulas) work.formulas.push_back(std::make_unique<BlockEvaluator>(formula));
+  for (const std::vector<CompiledLine>& lines : plan.if_lines) {
+    work.lines.emplace_back();
+    for (const CompiledLine& line : lines) {
+      work.lines.back().push_back(line.is_else ? nullptr : std::make_unique<BlockEvaluator>(line.condition));
+    }
+  }
+  const auto cases = static_cast<size_t>(block_cases);
+  work.values.resize(cases);
+  work.categories.resize(cases);
+  work.holds.resize(cases);
+  work.open.resize(cases);
+  work.records.assign(cases * static_cast<size_t>(made.record_size), 0);
+  size_t categories = 0;
+  for (const Variable& v : made.vars) categories = std::max(categories, v.class_counts.size());
+  work.per_category.resize(categories + 1);  // and one for the cases without a category
+  work.tallies.resize(made.vars.size());
+  work.gathered.resize(made.vars.size());
+  work.gathering = std::none_of(made.vars.begin(), made.vars.end(),
+                                [](const Variable& v) { return v.is_numeric() && v.weight >= 0; });
   const Settings& s = shell().settings;
-  for (size_t i = 0; i < plan.entries.size(); ++i) {
-    const PlanEntry& e = plan.entries[i];
-    Variable& v = made.vars[i];
-    unsigned char* to = out + e.out_offset;
-    switch (e.source) {
-      case ColumnSource::Copy:
-        std::memcpy(to, records[e.data_set] + e.in_offset, static_cast<size_t>(e.size));
-        break;
-      case ColumnSource::Formula: {
-        double x = evaluate_formula(plan.formulas[static_cast<size_t>(e.compiled)], records);
-        if (v.kind == QUANTITATIVE) {
+  for (size_t i = 0; work.gathering && i < made.vars.size(); ++i) {
+    const Variable& v = made.vars[i];
+    if (!v.is_numeric()) continue;
+    PassWork::Numeric n;
+    n.offset = static_cast<size_t>(made.value_offsets[i]);
+    n.quantitative = v.kind == QUANTITATIVE;
+    n.codes[0] = n.quantitative ? s.missing_value_code : s.missing_value_int;
+    n.codes[1] = n.quantitative ? s.invalid_value_code : s.invalid_value_int;
+    n.gathered = &work.gathered[i];
+    work.numeric.push_back(n);
+  }
+}
+
+// The category of each case of the block: that of the first line whose condition holds (or the
+// ELSE line), the invalid code when none does.
+void if_val_categories(const std::vector<CompiledLine>& lines, std::vector<std::unique_ptr<BlockEvaluator>>& evaluators,
+                       const RecordBlock& block, std::int32_t none, PassWork& work) {
+  const auto n = static_cast<size_t>(block.n);
+  std::fill(work.categories.begin(), work.categories.begin() + block.n, none);
+  std::fill(work.open.begin(), work.open.begin() + block.n, 1);
+  size_t open = n;  // cases still without a line that holds
+  for (size_t l = 0; l < lines.size() && open > 0; ++l) {
+    if (evaluators[l] == nullptr) {
+      for (size_t i = 0; i < n; ++i) {
+        if (work.open[i] != 0) work.categories[i] = lines[l].category;
+      }
+      break;
+    }
+    evaluators[l]->holds(block, work.holds.data());
+    const std::int32_t category = lines[l].category;
+    open = 0;
+    for (size_t i = 0; i < n; ++i) {  // without branches: whether a line holds is anyone's guess
+      const bool takes = (work.open[i] & work.holds[i]) != 0;
+      work.categories[i] = takes ? category : work.categories[i];
+      work.open[i] = static_cast<unsigned char>(work.open[i] & !takes);
+      open += work.open[i];
+    }
+  }
+}
+
+// Counts the block's categories of a categorial variable; cases with the code none are invalid.
+void count_categories(const std::int32_t* categories, size_t n, std::int32_t none, Variable& v, PassWork& work) {
+  const size_t slots = v.class_counts.size();
+  std::int32_t* per = work.per_category.data();
+  std::fill(per, per + slots + 1, 0);
+  for (size_t i = 0; i < n; ++i) {
+    const std::int32_t c = categories[i];
+    const bool valid = c != none && c >= 0 && static_cast<size_t>(c) < slots;
+    ++per[valid ? static_cast<size_t>(c) : slots];
+  }
+  for (size_t c = 0; c < slots; ++c) {
+    v.class_counts[c] += per[c];
+    v.n_valid += per[c];
+  }
+  v.n_invalid += per[slots];
+}
+
+// recode_class without branches for a few classes, where the class of the next case cannot be
+// guessed: the first i with value < thresholds[i + 1], else the last class.
+inline int class_of_value(const std::vector<double>& thresholds, double value) {
+  const size_t n = thresholds.size();
+  if (n > 16) return recode_class(thresholds, value);
+  int c = static_cast<int>(n) - 1;
+  for (size_t i = n - 1; i-- > 0;) c = value < thresholds[i + 1] ? static_cast<int>(i) : c;
+  return c;
+}
+
+// The block's values of column i of the new records, from the named data sets' records.
+void assemble_column(const MergeRequest& request, const Plan& plan, size_t i, const RecordBlock& block,
+                     DataSet& made, PassWork& work) {
+  const Settings& s = shell().settings;
+  const PlanEntry& e = plan.entries[i];
+  Variable& v = made.vars[i];
+  const size_t size = static_cast<size_t>(made.record_size);
+  const auto n = static_cast<size_t>(block.n);
+  unsigned char* to = work.records.data() + e.out_offset;
+  const unsigned char* from = block.base[static_cast<size_t>(e.data_set)] + e.in_offset;
+  const size_t stride = block.stride[static_cast<size_t>(e.data_set)];
+  const bool quantitative = v.kind == QUANTITATIVE;
+  switch (e.source) {
+    case ColumnSource::Copy:
+      if (e.size == 8) {
+        for (size_t k = 0; k < n; ++k, to += size, from += stride) std::memcpy(to, from, 8);
+      } else if (e.size == 4) {
+        for (size_t k = 0; k < n; ++k, to += size, from += stride) std::memcpy(to, from, 4);
+      } else {
+        for (size_t k = 0; k < n; ++k, to += size, from += stride) std::memcpy(to, from, static_cast<size_t>(e.size));
+      }
+      break;
+    case ColumnSource::Formula: {
+      work.formulas[static_cast<size_t>(e.compiled)]->formulas(block, work.values.data());
+      Tally& t = work.tallies[i];
+      for (size_t k = 0; k < n; ++k, to += size) {
+        double x = work.values[k];
+        if (quantitative) {
           if (!std::isfinite(x)) x = s.missing_value_code;
           if (x == s.missing_value_code) ++v.n_missing;
-          put_le_double(to, x);
+          put_record_double(to, x);
         } else {
           // Truncated toward zero; a value no 32-bit count can hold has no value.
           const bool fits = x > -2147483648.0 && x < 2147483648.0;
-          const std::int32_t k = fits ? static_cast<std::int32_t>(x) : s.missing_value_int;
-          if (k == s.missing_value_int) ++v.n_missing;
-          put_le32(to, k);
-          x = k;
+          const std::int32_t c = fits ? static_cast<std::int32_t>(x) : s.missing_value_int;
+          if (c == s.missing_value_int) ++v.n_missing;
+          put_record_int32(to, c);
+          x = c;
         }
-        Tally& t = tallies[i];
         t.min = std::min(t.min, x);
         t.max = std::max(t.max, x);
-        break;
       }
-      case ColumnSource::IfVal: {
-        std::int32_t category = s.invalid_value_int;
-        for (const CompiledLine& line : plan.if_lines[static_cast<size_t>(e.compiled)]) {
-          if (line.is_else || evaluate_condition(line.condition, records) == 1.0) {
-            category = line.category;
-            break;
-          }
-        }
-        if (category == s.invalid_value_int) {
-          ++v.n_invalid;
-        } else {
-          ++v.n_valid;
-          ++v.class_counts[static_cast<size_t>(category)];
-        }
-        put_le32(to, category);
-        break;
-      }
-      case ColumnSource::Recode: {
-        const RecodeDefinition& d = request.recodes[static_cast<size_t>(e.compiled)];
-        const unsigned char* at = records[e.data_set] + e.in_offset;
-        const double x = e.in_double ? get_le_double(at) : static_cast<double>(get_le32(at));
+      break;
+    }
+    case ColumnSource::IfVal: {
+      const size_t k_if = static_cast<size_t>(e.compiled);
+      if_val_categories(plan.if_lines[k_if], work.lines[k_if], block, s.invalid_value_int, work);
+      for (size_t k = 0; k < n; ++k, to += size) put_record_int32(to, work.categories[k]);
+      count_categories(work.categories.data(), n, s.invalid_value_int, v, work);
+      break;
+    }
+    case ColumnSource::Recode: {
+      const RecodeDefinition& d = request.recodes[static_cast<size_t>(e.compiled)];
+      std::int32_t* categories = work.categories.data();
+      size_t counted = 0;  // the categories of the cases that are not missing
+      for (size_t k = 0; k < n; ++k, to += size, from += stride) {
+        const double x = e.in_double ? record_double(from) : static_cast<double>(record_int32(from));
         const bool missing = x == (e.in_double ? s.missing_value_code : s.missing_value_int);
         const bool invalid = x == (e.in_double ? s.invalid_value_code : s.invalid_value_int);
         std::int32_t category = s.invalid_value_int;
@@ -308,60 +468,73 @@ void assemble(const MergeRequest& request, const Plan& plan, const unsigned char
           category = made.missing_code;
           ++v.n_missing;
         } else if (!invalid && !d.groups) {
-          category = recode_class(d.thresholds, x);
+          category = class_of_value(d.thresholds, x);
         } else if (!invalid && x >= 0 && x < static_cast<double>(d.category_map.size())) {
           category = d.category_map[static_cast<size_t>(x)];
         }
-        if (!missing) {
-          if (category == s.invalid_value_int) {
-            ++v.n_invalid;
-          } else {
-            ++v.n_valid;
-            ++v.class_counts[static_cast<size_t>(category)];
-          }
-        }
-        put_le32(to, category);
-        break;
+        put_record_int32(to, category);
+        if (!missing) categories[counted++] = category;
       }
+      count_categories(categories, counted, s.invalid_value_int, v, work);
+      break;
     }
   }
 }
 
-// The streaming pass: case i of every named data set, read in blocks, makes case i of the new
-// cache. False with the message in the diagnostics.
+// The statistics of the block's values of the numeric variables, as stored in the new records.
+void gather_statistics(const RecordBlock& block, size_t record_size, PassWork& work) {
+  const unsigned char* record = work.records.data();
+  for (int k = 0; k < block.n; ++k, record += record_size) {
+    for (const PassWork::Numeric& v : work.numeric) {
+      const unsigned char* at = record + v.offset;
+      v.gathered->add(v.quantitative ? record_double(at) : record_int32(at), v.codes);
+    }
+  }
+}
+
+// The streaming pass: case i of every named data set, read a block of cases at a time, makes
+// case i of the new cache; formulas and IF conditions are evaluated over the whole block. False
+// with the message in the diagnostics.
 bool assemble_cases(const MergeRequest& request, const std::vector<const DataSet*>& named, const Plan& plan,
-                    DataSet& made, std::vector<Tally>& tallies) {
-  std::vector<std::unique_ptr<CacheReader>> readers;
+                    DataSet& made, PassWork& work) {
+  int block_cases = block_cases_for(static_cast<size_t>(made.record_size));
+  for (const DataSet* set : named) block_cases = std::min(block_cases, block_cases_for(static_cast<size_t>(set->record_size)));
+  std::vector<std::unique_ptr<CacheBlockReader>> readers;
   for (const DataSet* set : named) {
-    readers.push_back(std::make_unique<CacheReader>());
-    if (!readers.back()->open(cache_path(*set), set->record_size)) {
+    readers.push_back(std::make_unique<CacheBlockReader>());
+    if (!readers.back()->open(cache_path(*set), set->record_size, block_cases)) {
       set_message(format_message(message(61), cache_path(*set).c_str()));
       return false;
     }
   }
+  make_work(plan, made, block_cases, work);
   const std::string out_path = cache_path(made);
   FilePtr out = recreate_exclusive_file(out_path, WRITE_BUFFER);
   if (!out) {
     set_message(format_message(message(62), out_path.c_str()));
     return false;
   }
-  std::vector<unsigned char> record(static_cast<size_t>(std::max(made.record_size, 1)), 0);
-  std::vector<const unsigned char*> records(named.size(), nullptr);
+  RecordBlock block;
+  std::array<int, MAX_NAMED_DATA_SETS> counts{};
+  for (size_t k = 0; k < named.size(); ++k) block.stride[k] = static_cast<size_t>(named[k]->record_size);
   const size_t size = static_cast<size_t>(made.record_size);
-  for (std::int32_t i = 0; i < made.n_units; ++i) {
-    for (size_t k = 0; k < readers.size(); ++k) {
-      records[k] = readers[k]->next();
-      if (records[k] == nullptr) {
-        set_message(format_message(message(534), named[k]->cache_name.c_str()));
-        return false;
-      }
+  for (std::int64_t done = 0; done < made.n_units;) {
+    block.n = static_cast<int>(std::min<std::int64_t>(block_cases, made.n_units - done));
+    const int fewest = read_case_block(readers, block, counts);
+    if (fewest < block.n) {  // the first cache to end, as case by case
+      const size_t k = static_cast<size_t>(std::find(counts.begin(), counts.end(), fewest) - counts.begin());
+      set_message(format_message(message(534), named[k]->cache_name.c_str()));
+      return false;
     }
-    assemble(request, plan, records.data(), record.data(), made, tallies);
-    if (std::fwrite(record.data(), 1, size, out.get()) != size) {
+    for (size_t i = 0; i < plan.entries.size(); ++i) assemble_column(request, plan, i, block, made, work);
+    gather_statistics(block, size, work);
+    const auto n = static_cast<size_t>(block.n);
+    if (std::fwrite(work.records.data(), size, n, out.get()) != n) {
       set_message(format_message(message(62), out_path.c_str()));
       return false;
     }
-    if (!go_on(request.progress, "merging", i + 1, made.n_units)) {
+    done += block.n;
+    if (!go_on(request.progress, "merging", done, made.n_units)) {
       set_message(message(STOPPED_MESSAGE));
       return false;
     }
@@ -458,17 +631,27 @@ MergeResult run_merge(const MergeRequest& request) {
     std::string path = shell().scratch_dir + made.name;
     unique_file_name(path, 2, "bin");
     made.cache_name = path.substr(shell().scratch_dir.size());
-    std::vector<Tally> tallies(plan.entries.size());
-    if (!assemble_cases(request, named, plan, made, tallies)) return undo();
-    set_formats(plan, tallies, made);
+    PassWork work;
+    if (!assemble_cases(request, named, plan, made, work)) return undo();
+    set_formats(plan, work.tallies, made);
     made.header_text = merge_header_text(named, made.n_vars, plan.counts);
     made.saved = false;
     for (Variable& v : made.vars) v.needs_classes = v.is_numeric();
     // An active condition was compiled for another data set's records: the new data set's
-    // statistics take every case.
+    // statistics take every case. They were gathered by the pass unless a variable has a weight.
     const bool condition_active = state.condition_active;
     state.condition_active = false;
-    if (compute_statistics(made, false) == 1) compute_classes(made, false, false);
+    bool have_statistics = false;
+    if (work.gathering) {
+      for (size_t i = 0; i < made.vars.size(); ++i) {
+        if (!made.vars[i].is_numeric()) continue;
+        work.gathered[i].apply(made.vars[i]);
+        have_statistics = true;
+      }
+    } else {
+      have_statistics = compute_statistics(made, false) == 1;
+    }
+    if (have_statistics) compute_classes(made, false, false);
     state.condition_active = condition_active;
     made.max_categories = 0;
     for (const Variable& v : made.vars) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,145 @@ TEST_F(CaseSelectionTest, ARefusedSelectionAddsNoDataSet) {
     EXPECT_NE(diagnostics().text().find(head), std::string::npos) << row.condition << ": " << diagnostics().text();
   }
   EXPECT_EQ(find_data_set("none"), -1);
+}
+
+// Many cases, read a block at a time: a case count that is no multiple of the block, the source
+// read with the named data sets or on its own, caches that end early.
+class ManyCasesTest : public CaseSelectionTest {
+ public:
+  static constexpr int N = 5000;
+  struct Row {
+    std::string id, income;
+    char region;
+    int age;
+    double hours;
+  };
+
+ protected:
+  void SetUp() override {
+    CaseSelectionTest::SetUp();
+    std::string people_data, hours_data;
+    for (int i = 0; i < N; ++i) {
+      Row r;
+      r.id = format_text("P%04d", i);
+      r.income = i % 13 == 0 ? "" : i % 29 == 0 ? "n.a." : format_text("%d.25", (i * 37) % 3000);
+      r.region = "NCS"[(i * 7) % 3];
+      r.age = 18 + (i * 11) % 70;
+      r.hours = (i * 13) % 50;
+      rows_.push_back(r);
+      people_data += r.id + "," + r.income + "," + r.region + "," + std::to_string(r.age) + "\n";
+      hours_data += format_text("%g\n", r.hours);
+    }
+    people_ = load("people", PEOPLE_PARAM, people_data);
+    hours_ = load("hours", "FIELD_DELIMITER COMMA\nVARIABLE \"Hours\" HRS QUANTITATIVE\nDECIMALS 1\n", hours_data);
+  }
+  std::vector<std::string> expected(bool (*keep)(const Row&)) const {
+    std::vector<std::string> out;
+    for (const Row& r : rows_)
+      if (keep(r)) out.push_back(r.id);
+    return out;
+  }
+  std::vector<Row> rows_;
+  int people_ = -1, hours_ = -1;
+};
+
+double income_of(const ManyCasesTest::Row& r) { return std::stod(r.income); }
+bool income_known(const ManyCasesTest::Row& r) { return !r.income.empty() && r.income != "n.a."; }
+
+TEST_F(ManyCasesTest, EveryBlockKeepsTheCasesAPlainFilterKeeps) {
+  const struct {
+    const char* condition;
+    bool (*keep)(const Row&);
+  } rows[] = {
+      {"A2 > 1500 AND A3 = S OR A4 < 20",
+       [](const Row& r) { return (income_known(r) && income_of(r) > 1500 && r.region == 'S') || (income_known(r) && r.age < 20); }},
+      {"A2 = MISSING XOR A4 >= 80", [](const Row& r) { return r.income.empty() != (r.age >= 80); }},
+      {"A1 > 'p4990' OR A1 < 'P0003'", [](const Row& r) { return r.id > "P4990" || r.id < "P0003"; }},
+  };
+  for (const auto& row : rows) {
+    const SelectionResult result = select(people_, {people_}, "one", row.condition);
+    ASSERT_EQ(result.status, STATUS_OK) << row.condition << ": " << diagnostics().text();
+    EXPECT_EQ(ids(*data_set_at(result.slot)), expected(row.keep)) << row.condition;
+    free_data_set(result.slot);
+    --data_sets().n_open_data_sets;
+  }
+  // The people's cases by the hours (a data set the condition names beside the source, or the
+  // only one it names), and the other way round.
+  const auto working = [](const Row& r) { return r.hours >= 36 && r.age < 50; };
+  const SelectionResult both = select(people_, {hours_, people_}, "both", "A1 >= 36 AND B4 < 50");
+  ASSERT_EQ(both.status, STATUS_OK) << diagnostics().text();
+  EXPECT_EQ(ids(*data_set_at(both.slot)), expected(working));
+  const SelectionResult by_hours = select(people_, {hours_}, "by_hours", "A1 < 3");
+  ASSERT_EQ(by_hours.status, STATUS_OK) << diagnostics().text();
+  EXPECT_EQ(ids(*data_set_at(by_hours.slot)), expected([](const Row& r) { return r.hours < 3; }));
+  const SelectionResult hours_of_old = select(hours_, {people_}, "old", "A4 > 85");
+  ASSERT_EQ(hours_of_old.status, STATUS_OK) << diagnostics().text();
+  EXPECT_EQ(data_set_at(hours_of_old.slot)->n_units,
+            static_cast<std::int32_t>(expected([](const Row& r) { return r.age > 85; }).size()));
+}
+
+TEST_F(ManyCasesTest, ACacheThatEndsEarlyIsReportedByTheFirstToEnd) {
+  DataSet& people = *data_set_at(people_);
+  std::filesystem::resize_file(cache_path(people), static_cast<std::uintmax_t>(1500 * people.record_size + 3));
+  CompiledCondition on_people, on_both;
+  ASSERT_TRUE(compile_condition("A4 > 30", {&people}, ConditionOptions{}, on_people).ok());
+  ConditionOptions several;
+  several.use = ExprUse::Select;
+  ASSERT_TRUE(compile_condition("A1 > 3 AND B4 > 30", {data_set_at(hours_), &people}, several, on_both).ok());
+  const struct {
+    const CompiledCondition& condition;
+    std::vector<const DataSet*> data_sets;
+    int message;
+  } masks[] = {
+      {on_people, {&people}, 280},
+      {on_both, {data_set_at(hours_), &people}, 281},
+  };
+  for (const auto& row : masks) {
+    diagnostics().clear();
+    std::vector<unsigned char> mask;
+    EXPECT_EQ(evaluate_condition_mask(row.condition, row.data_sets, mask), STATUS_FAIL);
+    EXPECT_TRUE(mask.empty());
+    EXPECT_NE(diagnostics().text().find(message(row.message)), std::string::npos) << diagnostics().text();
+  }
+  const struct {
+    int source;
+    std::vector<int> named;
+    const char* condition;
+    int message;
+  } selections[] = {
+      {people_, {hours_}, "A1 > 3", 280},           // the source, read on its own, ends first
+      {hours_, {people_}, "A4 > 30", 281},          // a named data set ends first
+      {people_, {hours_, people_}, "B4 > 30", 280}, // the source is a named data set
+  };
+  for (const auto& row : selections) {
+    const int open_before = data_sets().n_open_data_sets;
+    const SelectionResult result = select(row.source, row.named, "cut", row.condition);
+    EXPECT_NE(result.status, STATUS_OK) << row.condition;
+    EXPECT_EQ(data_sets().n_open_data_sets, open_before);
+    EXPECT_NE(diagnostics().text().find(message(row.message)), std::string::npos)
+        << row.condition << ": " << diagnostics().text();
+  }
+}
+
+// Asks to stop at the first call.
+struct Stopper : Progress {
+  std::vector<std::int64_t> asked;
+  bool advance(const char*, std::int64_t done, std::int64_t total) override {
+    asked.push_back(done);
+    EXPECT_EQ(total, ManyCasesTest::N);
+    return false;
+  }
+};
+
+TEST_F(ManyCasesTest, AStopAskedByTheProgressEndsTheMaskPass) {
+  CompiledCondition condition;
+  ASSERT_TRUE(compile_condition("A4 > 30", {data_set_at(people_)}, ConditionOptions{}, condition).ok());
+  std::vector<unsigned char> mask;
+  Stopper stopper;
+  EXPECT_EQ(evaluate_condition_mask(condition, {data_set_at(people_)}, mask, &stopper), STATUS_FAIL);
+  EXPECT_EQ(stopper.asked, std::vector<std::int64_t>{PROGRESS_STEP});
+  EXPECT_TRUE(mask.empty());
+  EXPECT_NE(diagnostics().text().find(message(STOPPED_MESSAGE)), std::string::npos);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // Random well-formed conditions, written out as a user would type them (fewest parentheses), are
 // evaluated by the compiled steps and by a small tree evaluator written here from the rules of the
 // language: left-associative operators by precedence, a unary minus binding hardest, no value
-// through every operator.
+// through every operator. The block evaluator must then give every case of many random records
+// exactly, bit for bit, what the case-by-case evaluation gives it.
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -14,6 +18,7 @@
 
 #include "core/diagnostics.h"
 #include "expression_fixture.h"
+#include "utilities/expression_block.h"
 
 namespace kolm {
 namespace {
@@ -231,6 +236,142 @@ TEST_F(ExpressionTest, RandomConditionsAgreeWithATreeEvaluator) {
     }
   }
   EXPECT_GT(with_value, 1000);  // the draws must not all end without a value
+}
+
+// Many cases of both data sets in two record arrays, as a cache holds them: values drawn from plain
+// numbers, the codes, zeros, a NaN and values whose arithmetic overflows.
+class CaseTable {
+ public:
+  CaseTable(const DataSet& a, const DataSet& b, int n, Generator& generate) : a_(a), b_(b), n_(n) {
+    records_a_.assign(static_cast<size_t>(n) * static_cast<size_t>(a.record_size), 0);
+    records_b_.assign(static_cast<size_t>(n) * static_cast<size_t>(b.record_size), 0);
+    static const char* const CODES[] = {"X12ab", "x12AB", "12", "007", "", "abcdefgh", "Y", "-3"};
+    const auto real = [&] {
+      switch (generate.pick(40)) {
+        case 0: return std::numeric_limits<double>::quiet_NaN();
+        case 1: return 1e300;
+        case 2: return -1e300;
+        default: return generate.some_value(false);
+      }
+    };
+    for (int i = 0; i < n; ++i) {
+      unsigned char* ra = record_a(i);
+      unsigned char* rb = record_b(i);
+      put_le_double(ra + a.value_offsets[0], real());
+      put_le32(ra + a.value_offsets[1], static_cast<std::int32_t>(generate.some_value(true)));
+      const unsigned region = generate.pick(6);
+      put_le32(ra + a.value_offsets[2], region == 4 ? -9999 : region == 5 ? -998 : static_cast<std::int32_t>(region));
+      const std::string code = CODES[generate.pick(8)];
+      code.copy(reinterpret_cast<char*>(ra + a.value_offsets[3]), 8);
+      put_le_double(ra + a.value_offsets[4], real());
+      put_le_double(rb + b.value_offsets[0], real());
+      put_le32(rb + b.value_offsets[1], static_cast<std::int32_t>(generate.some_value(true)));
+    }
+  }
+
+  unsigned char* record_a(int i) { return records_a_.data() + static_cast<size_t>(i) * static_cast<size_t>(a_.record_size); }
+  unsigned char* record_b(int i) { return records_b_.data() + static_cast<size_t>(i) * static_cast<size_t>(b_.record_size); }
+
+  // Cases first .. first + n - 1 as one block.
+  RecordBlock block(int first, int n) {
+    RecordBlock block;
+    block.base[0] = record_a(first);
+    block.base[1] = record_b(first);
+    block.stride[0] = static_cast<size_t>(a_.record_size);
+    block.stride[1] = static_cast<size_t>(b_.record_size);
+    block.n = n;
+    return block;
+  }
+  int size() const { return n_; }
+
+ private:
+  const DataSet& a_;
+  const DataSet& b_;
+  int n_;
+  std::vector<unsigned char> records_a_, records_b_;
+};
+
+// Evaluates expr over the table in blocks of the given sizes (the last one repeats) with one
+// evaluator, and compares every case with the case-by-case result.
+void expect_blocks_agree(const CompiledExpr& expr, bool formula, CaseTable& table, const std::vector<int>& sizes,
+                         const std::string& text, const double* aux = nullptr) {
+  BlockEvaluator evaluator(expr, aux);
+  std::vector<double> values(EXPR_BLOCK_CASES);
+  std::vector<unsigned char> holds(EXPR_BLOCK_CASES);
+  int mismatches = 0;
+  size_t next_size = 0;
+  for (int first = 0; first < table.size() && mismatches < 3;) {
+    const int n = std::min(sizes[std::min(next_size++, sizes.size() - 1)], table.size() - first);
+    const RecordBlock block = table.block(first, n);
+    if (formula) {
+      evaluator.formulas(block, values.data());
+    } else {
+      evaluator.conditions(block, values.data());
+      evaluator.holds(block, holds.data());
+    }
+    for (int i = 0; i < n && mismatches < 3; ++i) {
+      const unsigned char* records[2] = {table.record_a(first + i), table.record_b(first + i)};
+      const double expected = formula ? evaluate_formula(expr, records, aux) : evaluate_condition(expr, records, aux);
+      const bool same = std::bit_cast<std::uint64_t>(values[static_cast<size_t>(i)]) == std::bit_cast<std::uint64_t>(expected) &&
+                        (formula || holds[static_cast<size_t>(i)] == (expected == 1.0 ? 1 : 0));
+      if (!same) {
+        ++mismatches;
+        ADD_FAILURE() << text << ": case " << first + i << " (block of " << n << ") gives " << values[static_cast<size_t>(i)]
+                      << " by blocks, " << expected << " case by case";
+      }
+    }
+    first += n;
+  }
+}
+
+// Block sizes: whole blocks with a short end, one short block, blocks of one case.
+const std::vector<std::vector<int>> BLOCK_SIZES = {{EXPR_BLOCK_CASES}, {37}, {1, 2, 5, EXPR_BLOCK_CASES - 1}};
+
+TEST_F(ExpressionTest, BlockEvaluationGivesEveryCaseItsOwnResult) {
+  Generator generate(16122026);
+  CaseTable table(a_, b_, 2 * EXPR_BLOCK_CASES + 300, generate);
+  // Comparisons that meet the codes, category codes, IDs and texts, the statistic keywords and
+  // the functions; each alone and joined to random comparisons.
+  const std::vector<std::string> SPECIAL = {
+      "A3 = N", "A3 <> c", "A3 = MISSING", "A3 <> INVALID", "A3 = A3", "A2 = MISSING", "A2 <> INVALID",
+      "MISSING = A1", "A1 = INVALID", "A1 <> MISSING", "INVALID <> B1", "B2 = MISSING", "A1 = -998", "A1 <> -9999",
+      "A1 - 0 = MISSING", "A1 = A5", "A2 > B2", "A4 = 'x12AB'", "A4 < 'Y'", "'12' < A4", "A4 <> ''", "A4 = A4",
+      "'abc' = 'ABC'", "MEAN A1 < A1", "TOTAL A1 > A5 * 10", "STDEV A2 <= A2 - 30", "-MEAN A1 = -12.5",
+      "LN(A1) > 1", "SQRT(A5) >= 1", "EXP(A2) > 100", "LOG(B1) < 0.5", "A1 ^ 0.5 > 2", "A1 / A5 > 1"};
+  const std::vector<std::string> AS_NUMBERS = {"A4 = '12'", "A4 > A1", "A1 >= A4", "A4 = A4", "A4 >= '007'",
+                                               "A4 <> '-3'"};
+  int compiled = 0;
+  for (const bool ids_as_numbers : {false, true}) {
+    const ExprContext ctx = context(ExprUse::Select, ids_as_numbers);
+    for (const std::string& special : ids_as_numbers ? AS_NUMBERS : SPECIAL) {
+      for (int join = 0; join < 4; ++join) {
+        static const char* const LOGIC[] = {"", " AND ", " OR ", " XOR "};
+        const std::string text = join == 0 ? special : joined({"(", special, ")", LOGIC[join], "(", print(*generate.condition(1)), ")"});
+        CompiledExpr expr;
+        if (!compile_expression(ctx, text, expr).ok()) {
+          ASSERT_NE(join, 0) << text << ": " << diagnostics().text();
+          continue;  // a random part too long
+        }
+        ++compiled;
+        expect_blocks_agree(expr, false, table, BLOCK_SIZES[static_cast<size_t>(join) % BLOCK_SIZES.size()], text);
+      }
+    }
+  }
+  // Random conditions and formulas (with V0..V5), as in the test above.
+  const double aux[AUX_VARIABLES] = {1.5, -2, 0, 3, -9999, 1e300};
+  const ExprContext conditions = context();
+  const ExprContext formulas = context(ExprUse::MergeFormula);
+  for (int round = 0; round < 400; ++round) {
+    const bool formula = round % 2 == 1;
+    std::string text = formula ? print(*generate.arithmetic(3)) : print(*generate.condition(2));
+    if (formula && round % 6 == 1) text = joined({"V", std::to_string(generate.pick(6)), " * (", text, ")"});
+    CompiledExpr expr;
+    if (!compile_expression(formula ? formulas : conditions, text, expr).ok()) continue;  // too long
+    ++compiled;
+    expect_blocks_agree(expr, formula, table, BLOCK_SIZES[static_cast<size_t>(round) % BLOCK_SIZES.size()], text,
+                        formula ? aux : nullptr);
+  }
+  EXPECT_GT(compiled, 300);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -17,6 +19,7 @@
 #include "datasets/data_reader.h"
 #include "datasets/data_set_fixture.h"
 #include "datasets/param_file.h"
+#include "datasets/statistics.h"
 #include "utilities/merge_job.h"
 
 namespace kolm {
@@ -368,6 +371,130 @@ TEST_F(MergeTest, APassThatFailsHalfWayLeavesNothingAndALaterMergeWorks) {
   ASSERT_EQ(later.status, STATUS_OK) << diagnostics().text();
   EXPECT_EQ(values(*data_set_at(later.slot)).size(), PEOPLE.size());
   EXPECT_EQ(data_sets().n_open_data_sets, open + 1);
+}
+
+// Many cases, a block of them at a time: every value of the new cache is what the case-by-case
+// evaluation of its formula or IF lines gives, and the statistics gathered during the pass are,
+// bit for bit, those a statistics pass over the new cache finds.
+TEST_F(MergeTest, ABlockPassGivesEveryCaseItsOwnValuesAndTheStatisticsOfTheCache) {
+  constexpr int N = 2 * 1024 + 345;
+  std::string people, homes;
+  for (int i = 0; i < N; ++i) {
+    const std::string income = i % 11 == 0 ? "" : i % 17 == 0 ? "n.a." : format_text("%d.%02d", (i * 7919) % 5000, i % 100);
+    const std::string age = i % 23 == 0 ? "" : std::to_string(18 + (i * 13) % 70);
+    people += format_text("P%04d,", i) + income + "," + "NCS"[(i * 5) % 3] + "," + age + "\n";
+    homes += std::to_string((i * 3) % 6) + "," + "GEW"[(i * 7) % 3] + "\n";
+  }
+  a_ = load("people", PEOPLE_PARAM, people);
+  b_ = load("homes", HOMES_PARAM, homes);
+  const std::vector<const DataSet*> named = {data_set_at(a_), data_set_at(b_)};
+  MergeRequest r;
+  r.named = {a_, b_};
+  r.name = "many";
+  r.formulas = {{"LN(A4) + A2 / B1", "f1", QUANTITATIVE, 3}, {"A4 * 1000000 ^ B1", "f2", COUNT, 0}};
+  IfValDefinition band;
+  ASSERT_TRUE(parse_if_val_lines(program_expr_context(ExprUse::MergeCondition, named, false),
+                                 "IF A4 < 30 OR A2 = MISSING VAL = a\nIF A2 / B1 > 1000 VAL = b\nIF B2 = G VAL = c\n", band)
+                  .ok());
+  band.name = "band";
+  r.if_vals = {band};
+  ClassRequest width;
+  width.threshold_type = THRESHOLD_WIDTH;
+  width.n_classes = 4;
+  r.recodes = {class_recode(1, width, "inc")};
+  r.columns = {{ColumnSource::Copy, 0, 0, 0},    {ColumnSource::Copy, 0, 1, 0},  {ColumnSource::Copy, 0, 3, 0},
+               {ColumnSource::Formula, 0, 0, 0}, {ColumnSource::Formula, 0, 0, 1}, {ColumnSource::IfVal, 0, 0, 0},
+               {ColumnSource::Recode, 0, 0, 0},  {ColumnSource::Copy, 1, 1, 0}};
+  const MergeResult result = merge(r);
+  ASSERT_EQ(result.status, STATUS_OK) << diagnostics().text();
+  DataSet& made = *data_set_at(result.slot);
+  ASSERT_EQ(made.n_units, N);
+
+  // Case by case, from the named data sets' records.
+  std::vector<CompiledExpr> formulas(2), lines(band.lines.size());
+  for (size_t f = 0; f < 2; ++f) {
+    ASSERT_TRUE(compile_expression(program_expr_context(ExprUse::MergeFormula, named, false), r.formulas[f].formula,
+                                   formulas[f]).ok());
+  }
+  for (size_t l = 0; l < lines.size(); ++l) {
+    ASSERT_TRUE(compile_expression(program_expr_context(ExprUse::MergeCondition, named, false), band.lines[l].condition,
+                                   lines[l]).ok());
+  }
+  CacheReader ra, rb, rm;
+  ASSERT_TRUE(ra.open(cache_path(*named[0]), named[0]->record_size));
+  ASSERT_TRUE(rb.open(cache_path(*named[1]), named[1]->record_size));
+  ASSERT_TRUE(rm.open(cache_path(made), made.record_size));
+  int mismatches = 0;
+  for (int i = 0; i < N && mismatches < 5; ++i) {
+    const unsigned char* records[2] = {ra.next(), rb.next()};
+    const unsigned char* m = rm.next();
+    ASSERT_TRUE(records[0] != nullptr && records[1] != nullptr && m != nullptr);
+    double f1 = evaluate_formula(formulas[0], records);
+    if (!std::isfinite(f1)) f1 = MISSING;
+    const double f2 = evaluate_formula(formulas[1], records);
+    const double count = f2 > -2147483648.0 && f2 < 2147483648.0 ? std::trunc(f2) : MISSING;
+    double category = INVALID;
+    for (size_t l = 0; l < lines.size(); ++l) {
+      if (evaluate_condition(lines[l], records) == 1.0) {
+        category = band.lines[l].category;
+        break;
+      }
+    }
+    const std::vector<double> want = {f1, count, category};
+    for (int v = 3; v <= 5; ++v) {
+      const double got = record_value(made, m, v);
+      if (std::bit_cast<std::uint64_t>(got) != std::bit_cast<std::uint64_t>(want[static_cast<size_t>(v - 3)])) {
+        ++mismatches;
+        ADD_FAILURE() << "case " << i << " variable " << v << ": " << got << " instead of " << want[static_cast<size_t>(v - 3)];
+      }
+    }
+  }
+  // The new categorial variables count their categories, invalid and missing cases.
+  for (const int v : {5, 6}) {
+    const Variable& variable = made.vars[static_cast<size_t>(v)];
+    std::vector<std::int32_t> counts(variable.class_counts.size(), 0);
+    std::int32_t valid = 0, invalid = 0, missing = 0;
+    CacheReader again;
+    ASSERT_TRUE(again.open(cache_path(made), made.record_size));
+    for (int i = 0; i < N; ++i) {
+      const double c = record_value(made, again.next(), v);
+      if (c == MISSING) {
+        ++missing;
+      } else if (c == INVALID) {
+        ++invalid;
+      } else {
+        ++valid;
+        ++counts.at(static_cast<size_t>(c));
+      }
+    }
+    EXPECT_EQ(variable.class_counts, counts) << "variable " << v;
+    EXPECT_EQ(variable.n_valid, valid) << "variable " << v;
+    EXPECT_EQ(variable.n_invalid, invalid) << "variable " << v;
+    EXPECT_EQ(variable.n_missing, missing) << "variable " << v;
+  }
+  EXPECT_GT(made.vars[5].n_invalid, 0);
+  EXPECT_GT(made.vars[6].n_missing, 0);
+
+  // A statistics pass over the new cache finds what the merge pass gathered.
+  const std::vector<Variable> gathered = made.vars;
+  for (Variable& v : made.vars) v.needs_classes = v.is_numeric();
+  ASSERT_EQ(compute_statistics(made, false), 1);
+  int numeric = 0;
+  for (size_t v = 0; v < made.vars.size(); ++v) {
+    const Variable& a = gathered[v];
+    const Variable& b = made.vars[v];
+    if (!b.is_numeric()) continue;
+    ++numeric;
+    const double pairs[][2] = {{a.min, b.min}, {a.max, b.max}, {a.sum, b.sum}, {a.mean, b.mean}, {a.stdev, b.stdev}};
+    for (const auto& [x, y] : pairs) EXPECT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(y)) << "variable " << v;
+    EXPECT_EQ(a.n_valid, b.n_valid) << "variable " << v;
+    EXPECT_EQ(a.n_missing, b.n_missing) << "variable " << v;
+    EXPECT_EQ(a.n_invalid, b.n_invalid) << "variable " << v;
+    EXPECT_GT(a.n_valid, 0) << "variable " << v;
+  }
+  EXPECT_EQ(numeric, 4);
+  EXPECT_GT(gathered[3].n_missing, 0);
+  EXPECT_GT(gathered[1].n_invalid, 0);
 }
 
 }  // namespace
