@@ -153,7 +153,14 @@ void QtDialog::build(const DialogResource& resource) {
       grid->addWidget(w, decl.row, decl.column, decl.row_span, decl.column_span);
       if (decl.kind == ControlKind::Group) groups.push_back(w);
       if (decl.disabled) w->setEnabled(false);
-      if (decl.hidden) w->hide();
+      if (decl.hidden) {
+        // A panel the program shows later keeps its room from the start, so showing or hiding it
+        // never moves the controls around it or resizes the window.
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+        w->hide();
+      }
       if (decl.readonly) {
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(true);
         if (auto* b = qobject_cast<QPlainTextEdit*>(w)) b->setReadOnly(true);

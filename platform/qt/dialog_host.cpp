@@ -38,7 +38,9 @@ void fit_edit_box(QPlainTextEdit& box) {
   box.setMinimumSize(std::min(width + frame, limit.width()),
                      std::min(lines * metrics.lineSpacing() + frame, limit.height()));
   QWidget* window = box.window();
-  if (window != nullptr && window != &box) window->resize(window->size().expandedTo(window->sizeHint()));
+  // Only as much as the box needs: growing to the window's preferred size would widen the dialog
+  // whenever the program merely clears a box.
+  if (window != nullptr && window != &box) window->resize(window->size().expandedTo(window->minimumSizeHint()));
 }
 
 QString q(const std::string& s) { return QString::fromStdString(s); }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTextBlock>
@@ -354,6 +355,30 @@ TEST_F(DialogHost, EditBoxGrowsWithItsTextUpToAPartOfTheScreen) {
   for (int n = 0; n < 400; ++n) long_text += "line " + std::to_string(n) + "\n";
   held->set_text(12, long_text);
   EXPECT_LE(box->minimumHeight(), limit.height()) << "past two thirds of the screen the box scrolls";
+  click(*held, 2);  // Cancel: the recorder ends it
+}
+
+// A panel the program shows later keeps its room from the start: showing it, clearing its box and
+// hiding it again move nothing else and do not change the window's size.
+TEST_F(DialogHost, ShowingAHiddenPanelMovesNothingElse) {
+  Recorder rec;
+  std::shared_ptr<Dialog> held = open_modeless_dialog(std::string(KOLM_FIXTURES) + "/platform/Panels.dlg", rec.proc());
+  ASSERT_NE(held, nullptr);
+  auto& dialog = dynamic_cast<QtDialog&>(*held);
+  QApplication::processEvents();
+  const QRect list = dialog.control_widget(30)->geometry();
+  const QRect ok = dialog.control_widget(1)->geometry();
+  const QSize window = dialog.window()->size();
+  for (const bool on : {true, false}) {
+    for (int id : {31, 32, 33, 34}) held->show(id, on);
+    held->set_text(34, "");
+    dialog.window()->layout()->activate();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.control_widget(30)->geometry(), list) << "panel shown: " << on;
+    EXPECT_EQ(dialog.control_widget(1)->geometry(), ok) << "panel shown: " << on;
+    EXPECT_EQ(dialog.window()->size(), window) << "panel shown: " << on;
+  }
+  EXPECT_TRUE(dialog.control_widget(31)->isHidden());
   click(*held, 2);  // Cancel: the recorder ends it
 }
 
