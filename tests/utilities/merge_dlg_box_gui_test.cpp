@@ -171,7 +171,7 @@ TEST_F(MergeDlgBoxTest, TheResourcesHoldEveryControlTheProceduresUse) {
 // data set whose every value is worked out here from the raw data.
 TEST_F(MergeDlgBoxTest, TheDefinitionsMakeTheDataSetCaseByCase) {
   load_both();
-  std::vector<std::string> shown_formulas, category_text;
+  std::vector<std::string> shown_formulas, category_text, with_names;
   std::string heading;
   push_dialog_script([&](Dialog& d) {
     EXPECT_FALSE(d.enabled(NEW_VARIABLE));
@@ -214,6 +214,8 @@ TEST_F(MergeDlgBoxTest, TheDefinitionsMakeTheDataSetCaseByCase) {
   push_dialog_script([&](Dialog& d) {  // the formula, for Income then age
     EXPECT_EQ(d.text(nc::NAME), "\"INC\"");
     shown_formulas.push_back(d.text(nc::FORMULA));
+    click(d, nc::SHOW_NAMES);
+    with_names.push_back(last_box());
     type_text(d, nc::NAME, "\"Income x2\"  ");
     choose_item(d, nc::KIND, 0);
     choose_item(d, nc::DECIMALS, 1);
@@ -225,6 +227,8 @@ TEST_F(MergeDlgBoxTest, TheDefinitionsMakeTheDataSetCaseByCase) {
     click(d, nc::DEFINE);
   });
   push_dialog_script([&](Dialog& d) {
+    click(d, nl::SHOW_NAMES);
+    with_names.push_back(last_box());
     type_text(d, nl::NAME, "Profile");
     click(d, nl::DEFINE);
   });
@@ -238,6 +242,9 @@ TEST_F(MergeDlgBoxTest, TheDefinitionsMakeTheDataSetCaseByCase) {
   ASSERT_EQ(run_merge_dlg_box(outcome), DIALOG_OK) << diagnostics().text();
   EXPECT_TRUE(ui->boxes.empty()) << ui->boxes.front().text;
   EXPECT_EQ(shown_formulas, (std::vector<std::string>{"A2 * 2 + B1", "A4 * 2 + B1"}));
+  EXPECT_EQ(with_names, (std::vector<std::string>{
+                            "\"Income\" * 2 + \"Rooms\"",
+                            "IF \"age\" < 30 VAL = young\n\nif \"Rooms\" >= 3 val = \"large home\"\nELSE VAL = other"}));
   EXPECT_EQ(heading, format_message(message(371), "Profile", 3) + message(487));
   ASSERT_EQ(category_text.size(), 1u);
   EXPECT_NE(category_text[0].find("\"large\"            \"cat2\""), std::string::npos) << category_text[0];

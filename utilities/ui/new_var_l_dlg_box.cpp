@@ -81,12 +81,6 @@ void define(Dialog& dialog, IfValRun& run) {
   fill(dialog, run);
 }
 
-void show_with_names(Dialog& dialog, const IfValRun& run) {
-  const std::vector<const DataSet*> named = named_data_sets(run.job->named);
-  const std::string shown = expression_display_form(dialog.text(LINES), named, static_cast<int>(named.size()));
-  ui().message_box(shown, message(392), BOX_OK | BOX_ICON_INFO);
-}
-
 int run_dialog(IfValRun& run) {
   if (run.definitions.empty()) return DIALOG_OK;
   return run_modal_dialog("NewVarLDlgBox", [&run](Dialog& dialog, const DialogEvent& event) {
@@ -97,7 +91,7 @@ int run_dialog(IfValRun& run) {
     if (event.kind != DialogEventKind::Command || event.notify != Notify::Clicked) return false;
     switch (event.id) {
       case DEFINE: define(dialog, run); return true;
-      case SHOW_NAMES: show_with_names(dialog, run); return true;
+      case SHOW_NAMES: show_with_names(*run.job, dialog.text(LINES)); return true;
       case CANCEL_BUTTON: dialog.end(DIALOG_CANCEL); return true;
       case HELP_BUTTON: ui().show_help(shell().help_path, HELP_TOPIC); return true;
       default: return false;

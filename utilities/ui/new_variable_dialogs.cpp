@@ -1,10 +1,12 @@
-// What the new-variable dialogs share: the lines they give the merge dialog and the selection of
-// a fault in an edit.
+// What the new-variable dialogs share: the lines they give the merge dialog, the display form of
+// what they hold and the selection of a fault in an edit.
 
 #include "utilities/ui/new_variable_dialogs.h"
 
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "platform/ui_port.h"
+#include "utilities/expression.h"
 
 namespace kolm {
 
@@ -18,6 +20,12 @@ int characters_before(const std::string& text, int bytes) {
     if ((static_cast<unsigned char>(text[static_cast<size_t>(i)]) & 0xC0) != 0x80) ++n;
   }
   return n;
+}
+
+void show_with_names(const MergeJob& job, const std::string& text) {
+  const std::vector<const DataSet*> named = named_data_sets(job.named);
+  const std::string shown = expression_display_form(text, named, static_cast<int>(named.size()));
+  ui().message_box(shown, message(392), BOX_OK | BOX_ICON_INFO);
 }
 
 void select_fault(Dialog& dialog, int edit, const std::string& text, const ExprOutcome& place) {

@@ -95,6 +95,10 @@ int run_categ_names_l_box(IfValDefinition& definition, bool edit);
 
 // The edit counts characters where the engine's places count bytes of the UTF-8 text.
 int characters_before(const std::string& text, int bytes);
+// Shows text (a formula or IF ... VAL lines) with the variables' names in place of their
+// references, for the job's named data sets.
+void show_with_names(const MergeJob& job, const std::string& text);
+
 // Selects the place of a fault in text, the text of the edit, and gives the edit the focus; a
 // fault without a place selects nothing.
 void select_fault(Dialog& dialog, int edit, const std::string& text, const ExprOutcome& place);
