@@ -132,6 +132,11 @@ void QtDialog::build(const DialogResource& resource) {
   widget_->setWindowTitle(QString::fromStdString(resolve_resource_text(resource.title)));
   QPalette palette = widget_->palette();
   palette.setColor(QPalette::Window, resource.white ? QColor(255, 255, 255) : QColor(192, 192, 192));
+  // The toolkit's disabled grey is nearly the grey ground itself; a darker one still reads (3.4 to 1)
+  // and stays apart from the black of enabled texts.
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
+    palette.setColor(QPalette::Disabled, role, QColor(96, 96, 96));
+  }
   widget_->setPalette(palette);
   widget_->setAutoFillBackground(true);
 

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/dialog.h"
 #include "platform/qt/dialog_host.h"
@@ -379,6 +380,30 @@ TEST_F(DialogHost, ShowingAHiddenPanelMovesNothingElse) {
     EXPECT_EQ(dialog.window()->size(), window) << "panel shown: " << on;
   }
   EXPECT_TRUE(dialog.control_widget(31)->isHidden());
+  click(*held, 2);  // Cancel: the recorder ends it
+}
+
+// A control the program disables still reads on the dialog's grey ground (the toolkit's own
+// disabled grey is close to that ground): its text keeps a contrast of at least 3 to 1.
+TEST_F(DialogHost, DisabledTextsStayReadable) {
+  Recorder rec;
+  std::shared_ptr<Dialog> held = open_modeless_dialog(kAllKinds, rec.proc());
+  ASSERT_NE(held, nullptr);
+  auto& dialog = dynamic_cast<QtDialog&>(*held);
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const QColor ground = dialog.window()->palette().color(QPalette::Window);
+  for (int id : {10, 14}) {  // a label and a check box
+    held->enable(id, false);
+    const QWidget* w = dialog.control_widget(id);
+    const QColor text = w->palette().color(QPalette::Disabled, QPalette::WindowText);
+    const double lighter = std::max(luminance(text), luminance(ground));
+    const double darker = std::min(luminance(text), luminance(ground));
+    EXPECT_GE((lighter + 0.05) / (darker + 0.05), 3.0) << "control " << id << ": " << text.name().toStdString()
+                                                       << " on " << ground.name().toStdString();
+  }
   click(*held, 2);  // Cancel: the recorder ends it
 }
 
