@@ -118,7 +118,9 @@ ExprOutcome compile_expression(const ExprContext& context, const std::string& te
 // EXPR_MISSING. aux holds V0..V5 (null: all 0).
 double evaluate_condition(const CompiledExpr& expr, const unsigned char* const* records,
                           const double* aux = nullptr);
-// The value of the last step, or the missing-value code as soon as a step has no value.
+// The value of the last step, or the missing-value code as soon as a step has no value. A step
+// has no value when an operand of a calculation (unary minus, function, arithmetic) is missing
+// or invalid; comparisons ask about either code with `= MISSING`, `= INVALID`.
 double evaluate_formula(const CompiledExpr& expr, const unsigned char* const* records,
                         const double* aux = nullptr);
 

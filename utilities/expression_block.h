@@ -74,7 +74,7 @@ class BlockEvaluator {
     std::size_t numbers = 0;
     std::size_t states = 0;
     int texts = -1;
-    bool compared = false;  // a comparison reads it: its states are needed
+    bool compared = false;  // read by comparisons (states needed); else by arithmetic (codes have no value)
   };
 
   // Lanes that hold one value for every case: (offset in arena_, value).

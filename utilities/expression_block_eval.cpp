@@ -208,7 +208,7 @@ BlockEvaluator::Lanes BlockEvaluator::lanes_of(const ExprOperand& operand, bool 
   Column* column = nullptr;
   for (Column& c : columns_) {
     if (c.data_set == operand.data_set && c.kind == operand.kind && c.offset == offset &&
-        c.width == static_cast<std::size_t>(operand.width)) {
+        c.width == static_cast<std::size_t>(operand.width) && c.compared == compared) {
       column = &c;
     }
   }
@@ -218,6 +218,7 @@ BlockEvaluator::Lanes BlockEvaluator::lanes_of(const ExprOperand& operand, bool 
     c.kind = operand.kind;
     c.offset = offset;
     c.width = static_cast<std::size_t>(operand.width);
+    c.compared = compared;
     c.numbers = next;
     c.states = next + B;
     next += 2 * B;
@@ -228,7 +229,6 @@ BlockEvaluator::Lanes BlockEvaluator::lanes_of(const ExprOperand& operand, bool 
     columns_.push_back(c);
     column = &columns_.back();
   }
-  column->compared = column->compared || compared;
   lanes.numbers = column->numbers;
   lanes.states = column->states;
   lanes.texts = column->texts;
@@ -246,13 +246,19 @@ void BlockEvaluator::gather(const RecordBlock& block) {
     const std::size_t stride = block.stride[static_cast<std::size_t>(column.data_set)];
     double* __restrict numbers = at(column.numbers);
     double* __restrict states = at(column.states);
-    // The states without branches: each code adds its own number.
-    if (column.kind == QUANTITATIVE) {  // its states follow from its values
+    // The states without branches: each code adds its own number. Arithmetic reads an invalid
+    // value as one without a value, the missing code.
+    if (column.kind == QUANTITATIVE && column.compared) {  // its states follow from its values
       for (int i = 0; i < n; ++i, p += stride) numbers[i] = record_double(p);
+    } else if (column.kind == QUANTITATIVE) {
+      for (int i = 0; i < n; ++i, p += stride) {
+        const double v = record_double(p);
+        numbers[i] = v == c.invalid ? c.missing : v;
+      }
     } else if (column.kind != ID && !column.compared) {
       for (int i = 0; i < n; ++i, p += stride) {
         const std::int32_t k = record_int32(p);
-        numbers[i] = k == c.missing_int ? c.missing : k == c.invalid_int ? c.invalid : k;
+        numbers[i] = k == c.missing_int || k == c.invalid_int ? c.missing : k;
       }
     } else if (column.kind != ID) {
       for (int i = 0; i < n; ++i, p += stride) {
@@ -349,8 +355,8 @@ void BlockEvaluator::run(const RecordBlock& block) {
       }
       continue;
     }
-    // Unary minus, functions and arithmetic: the missing code when an operand is missing or the
-    // result is not a finite number.
+    // Unary minus, functions and arithmetic: the missing code when an operand is missing or
+    // invalid (gathered as missing) or the result is not a finite number.
     switch (step.op) {
       case ExprOp::Negate:
         each(r, x, y, [m](double, double b) { const double v = -b; return b == m || !finite(v) ? m : v; });

@@ -49,6 +49,10 @@ double run_steps(const CompiledExpr& expr, const unsigned char* const* records, 
       last = step.kind == StepKind::Comparison ? compare(expr.codes, step.op, left, right)
                                                : logical(step.op, left.number, right.number);
       if (last == EXPR_MISSING) { has_value = false; return last; }
+    } else if (left.state == State::Invalid || right.state == State::Invalid) {
+      // An unreadable value has no number to compute with: the step has no value.
+      has_value = false;
+      return expr.codes.missing;
     } else {
       last = numeric(expr.codes.missing, step.kind, step.op, left.number, right.number);
       if (last == expr.codes.missing) { has_value = false; return last; }

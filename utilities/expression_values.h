@@ -112,7 +112,8 @@ inline double compare(const ExprCodes& codes, ExprOp op, const Value& left, cons
 }
 
 // Unary minus, functions and arithmetic: the missing code when an operand is missing, a function
-// has no value for its argument, a division is by zero or the result overflows.
+// has no value for its argument, a division is by zero or the result overflows. (An invalid
+// operand has no value either; the evaluators settle that before, from its state.)
 inline double numeric(double missing, StepKind kind, ExprOp op, double x, double y) {
   const double m = missing;
   if (y == m || (kind == StepKind::Arithmetic && x == m)) return m;

@@ -92,11 +92,14 @@ double value(const Node& n, const Env& e, bool& none, bool& coded) {
     case Node::Num: return n.number;
     case Node::Neg: {
       bool c;
-      return -value(*n.a, e, none, c);
+      const double x = value(*n.a, e, none, c);
+      if (c) none = true;  // an invalid value has no number to compute with
+      return -x;
     }
     case Node::Func: {
       bool c;
       const double x = value(*n.a, e, none, c);
+      if (c) none = true;
       double r = 0;
       if (n.op == "LN") { if (x <= 0) none = true; else r = std::log(x); }
       if (n.op == "LOG") { if (x <= 0) none = true; else r = std::log10(x); }
@@ -106,9 +109,10 @@ double value(const Node& n, const Env& e, bool& none, bool& coded) {
       return -r;
     }
     case Node::Bin: {
-      bool c;
-      const double x = value(*n.a, e, none, c);
-      const double y = value(*n.b, e, none, c);
+      bool ca, cb;
+      const double x = value(*n.a, e, none, ca);
+      const double y = value(*n.b, e, none, cb);
+      if (ca || cb) none = true;
       double r = 0;
       if (n.op == "+") r = x + y;
       if (n.op == "-") r = x - y;

@@ -72,7 +72,10 @@ TEST_F(ExpressionTest, ConditionsGiveTrueFalseOrNoValue) {
       {"A1 = INVALID", 1, with_income(INV)},
       {"A1 <> INVALID", 0, with_income(INV)},
       {"A1 = MISSING", 0, with_income(INV)},
-      {"A1 + 1 = -997", 1, with_income(INV)},
+      {"A1 + 1 = -997", M, with_income(INV)},  // an invalid value has no number to compute with
+      {"-A1 > 0", M, with_income(INV)},
+      {"SQRT(A1 * A1) >= 0", M, with_income(INV)},
+      {"A2 * 2 < 0", M, with_age(INV)},
       {"A1 > 0", M, with_income(INV)},
       {"A1 = MISSING", 1, with_income(MISS)},
       {"-A1 > 0", M, with_income(MISS)},

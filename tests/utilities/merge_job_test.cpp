@@ -148,10 +148,9 @@ TEST_F(MergeTest, EachCaseCombinesCaseIOfTheNamedDataSets) {
     const double income = value_of(PEOPLE[i].income);
     const double age = value_of(PEOPLE[i].age);
     const double rooms = ROOMS[i];
-    // The language: a missing operand or a division by zero has no value; an invalid one takes
-    // part with its code.
-    const double per_room = income == MISSING || rooms == 0 ? MISSING : income / rooms;
-    const double twice = age == MISSING ? MISSING : age * 2 + rooms;
+    // The language: a missing or invalid operand or a division by zero has no value.
+    const double per_room = income == MISSING || income == INVALID || rooms == 0 ? MISSING : income / rooms;
+    const double twice = age == MISSING || age == INVALID ? MISSING : age * 2 + rooms;
     const double group = age == MISSING ? INVALID : age < 30 ? 0 : HEATING[i] == "G" ? 1 : INVALID;
     const double age_class = age == MISSING ? MISSING : age < 30 ? 0 : age < 50 ? 1 : 2;
     const double heat_group = HEATING[i] == "E" ? 1 : 0;
@@ -160,7 +159,7 @@ TEST_F(MergeTest, EachCaseCombinesCaseIOfTheNamedDataSets) {
                                       static_cast<double>(std::find(codes.begin(), codes.end(), PEOPLE[i].region) - codes.begin())};
     for (size_t v = 0; v < want.size(); ++v) EXPECT_NEAR(got[i][v], want[v], 1e-9) << "case " << i << " variable " << v;
   }
-  EXPECT_EQ(made.vars[2].n_missing, 2);  // P02 income missing, P03 no rooms
+  EXPECT_EQ(made.vars[2].n_missing, 3);  // P02 income missing, P03 no rooms, P05 income unreadable
   EXPECT_EQ(made.vars[3].n_missing, 1);
   EXPECT_EQ(made.vars[4].n_invalid, 3);  // P06 has no age; P02 and P08 are neither young nor on gas
   EXPECT_EQ(made.vars[5].n_missing, 1);
