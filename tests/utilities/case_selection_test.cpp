@@ -47,23 +47,15 @@ const std::vector<double> HOURS = {40, 0, 38.5, 20, 45, 0, 0, 36, 12, 40};
 
 class CaseSelectionTest : public DataSetTest {
  protected:
-  int load(const std::string& name, const std::string& param, const std::string& data) {
-    DataSet& set = new_set(name, param, data);
-    const int slot = data_sets().current_data_set;
-    EXPECT_EQ(read_parameter_file(set), STATUS_OK) << diagnostics().text();
-    EXPECT_GE(read_data_file(set), 0) << diagnostics().text();  // "n.a." is listed as an error
-    ++data_sets().n_open_data_sets;
-    return slot;
-  }
   int people() {
     std::string data;
     for (const Person& p : PEOPLE) data += p.id + "," + p.income + "," + p.region + "," + std::to_string(p.age) + "\n";
-    return load("people", PEOPLE_PARAM, data);
+    return open_set("people", PEOPLE_PARAM, data);
   }
   int hours() {
     std::string data;
     for (double h : HOURS) data += std::to_string(h) + "\n";
-    return load("hours", "FIELD_DELIMITER COMMA\nVARIABLE \"Hours\" HRS QUANTITATIVE\nDECIMALS 1\n", data);
+    return open_set("hours", "FIELD_DELIMITER COMMA\nVARIABLE \"Hours\" HRS QUANTITATIVE\nDECIMALS 1\n", data);
   }
 
   // The IDs (variable 1) of the cases in a data set's cache.
@@ -193,7 +185,7 @@ TEST_F(CaseSelectionTest, EachSelectionFromASelectionAddsOneBlockToTheHeader) {
 TEST_F(CaseSelectionTest, ARefusedSelectionAddsNoDataSet) {
   const int source = people();
   const int other = hours();
-  DataSet& shorter = *data_set_at(load("short", "FIELD_DELIMITER COMMA\nVARIABLE \"X\" X QUANTITATIVE\n", "1\n2\n"));
+  DataSet& shorter = *data_set_at(open_set("short", "FIELD_DELIMITER COMMA\nVARIABLE \"X\" X QUANTITATIVE\n", "1\n2\n"));
   const int short_slot = find_data_set(shorter.name);
   const struct {
     std::vector<int> named;
@@ -253,8 +245,8 @@ class ManyCasesTest : public CaseSelectionTest {
       people_data += r.id + "," + r.income + "," + r.region + "," + std::to_string(r.age) + "\n";
       hours_data += format_text("%g\n", r.hours);
     }
-    people_ = load("people", PEOPLE_PARAM, people_data);
-    hours_ = load("hours", "FIELD_DELIMITER COMMA\nVARIABLE \"Hours\" HRS QUANTITATIVE\nDECIMALS 1\n", hours_data);
+    people_ = open_set("people", PEOPLE_PARAM, people_data);
+    hours_ = open_set("hours", "FIELD_DELIMITER COMMA\nVARIABLE \"Hours\" HRS QUANTITATIVE\nDECIMALS 1\n", hours_data);
   }
   std::vector<std::string> expected(bool (*keep)(const Row&)) const {
     std::vector<std::string> out;

@@ -37,29 +37,7 @@ const char* const HOMES_PARAM =
     "VARIABLE \"Heating\" HEAT CATEGORIAL 3\nVAL G \"Gas\"\nVAL E \"Electric\"\nVAL W \"Wood\"\n";
 const char* const HOMES_DATA = "3,G\n2,E\n0,W\n5,G\n1,E\n4,W\n2,G\n3,E\n6,G\n2,W\n";
 
-class MergeJobTest : public DataSetTest {
- protected:
-  int load(const std::string& name, const std::string& param, const std::string& data) {
-    DataSet& set = new_set(name, param, data);
-    const int slot = data_sets().current_data_set;
-    EXPECT_EQ(read_parameter_file(set), STATUS_OK) << diagnostics().text();
-    EXPECT_GE(read_data_file(set), 0) << diagnostics().text();
-    ++data_sets().n_open_data_sets;
-    return slot;
-  }
-  static std::vector<std::vector<double>> values(const DataSet& set) {
-    std::vector<std::vector<double>> out;
-    CacheReader reader;
-    EXPECT_TRUE(reader.open(cache_path(set), set.record_size));
-    for (std::int32_t i = 0; i < set.n_units; ++i) {
-      const unsigned char* record = reader.next();
-      if (record == nullptr) break;
-      out.emplace_back();
-      for (int v = 0; v < set.n_vars; ++v) out.back().push_back(record_value(set, record, v));
-    }
-    return out;
-  }
-};
+using MergeJobTest = DataSetTest;
 
 TEST_F(MergeJobTest, LinesNameTheirDefinitionsByLetterAndNumber) {
   struct Case {
@@ -87,7 +65,7 @@ TEST_F(MergeJobTest, LinesNameTheirDefinitionsByLetterAndNumber) {
 // A deleted line frees its entry, which the next definition takes; the other lines keep naming
 // theirs, and a line naming a freed entry is refused when the request is made.
 TEST_F(MergeJobTest, AFreedEntryIsTakenAgainAndNoLongerNamed) {
-  const int a = load("people", PEOPLE_PARAM, PEOPLE_DATA);
+  const int a = open_set("people", PEOPLE_PARAM, PEOPLE_DATA);
   MergeJob& job = merge_job();
   job.named = {a};
   for (const char* formula : {"A2 * 2", "A4 + 1", "A2 / A4"}) {
@@ -118,7 +96,7 @@ TEST_F(MergeJobTest, AFreedEntryIsTakenAgainAndNoLongerNamed) {
 }
 
 TEST_F(MergeJobTest, ReleaseKeepsOrDropsTheDataSetMade) {
-  const int a = load("people", PEOPLE_PARAM, PEOPLE_DATA);
+  const int a = open_set("people", PEOPLE_PARAM, PEOPLE_DATA);
   for (const bool drop : {false, true}) {
     MergeJob& job = merge_job();
     job.named = {a};
@@ -147,9 +125,9 @@ TEST_F(MergeJobTest, ReleaseKeepsOrDropsTheDataSetMade) {
 }
 
 TEST_F(MergeJobTest, NamedDataSetsAreCheckedBeforeAnythingIsDefined) {
-  const int a = load("people", PEOPLE_PARAM, PEOPLE_DATA);
-  const int b = load("homes", HOMES_PARAM, HOMES_DATA);
-  const int c = load("short", HOMES_PARAM, "1,G\n");
+  const int a = open_set("people", PEOPLE_PARAM, PEOPLE_DATA);
+  const int b = open_set("homes", HOMES_PARAM, HOMES_DATA);
+  const int c = open_set("short", HOMES_PARAM, "1,G\n");
   struct Case {
     std::vector<int> slots;
     std::string message;
@@ -171,8 +149,8 @@ TEST_F(MergeJobTest, NamedDataSetsAreCheckedBeforeAnythingIsDefined) {
 // The script of a merge that uses every kind of variable, run by kolmbatch, makes a data set
 // whose values are those of the merge itself.
 TEST_F(MergeJobTest, TheScriptOfAMergeReplaysIntoTheSameValues) {
-  const int a = load("people", PEOPLE_PARAM, PEOPLE_DATA);
-  const int b = load("homes", HOMES_PARAM, HOMES_DATA);
+  const int a = open_set("people", PEOPLE_PARAM, PEOPLE_DATA);
+  const int b = open_set("homes", HOMES_PARAM, HOMES_DATA);
   const std::vector<const DataSet*> named = {data_set_at(a), data_set_at(b)};
   MergeRequest request;
   request.named = {a, b};
@@ -232,8 +210,8 @@ TEST_F(MergeJobTest, TheScriptOfAMergeReplaysIntoTheSameValues) {
     EXPECT_EQ(y.category_codes, x.category_codes) << x.long_name;
     EXPECT_EQ(y.category_labels, x.category_labels) << x.long_name;
   }
-  const std::vector<std::vector<double>> want = values(made);
-  const std::vector<std::vector<double>> got = values(again);
+  const std::vector<std::vector<double>> want = cache_values(made);
+  const std::vector<std::vector<double>> got = cache_values(again);
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     for (size_t v = 1; v < want[i].size(); ++v) {  // the copied ID reads as 0 in both
@@ -245,7 +223,7 @@ TEST_F(MergeJobTest, TheScriptOfAMergeReplaysIntoTheSameValues) {
 // A merge whose data sets were not read from files, or whose texts a script line cannot hold,
 // has no script.
 TEST_F(MergeJobTest, AMergeThatNoScriptCanHoldHasNone) {
-  const int a = load("people", PEOPLE_PARAM, PEOPLE_DATA);
+  const int a = open_set("people", PEOPLE_PARAM, PEOPLE_DATA);
   MergeRequest request;
   request.named = {a};
   request.name = "derived";

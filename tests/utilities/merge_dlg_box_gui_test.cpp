@@ -65,38 +65,18 @@ class MergeDlgBoxTest : public DataSetTest {
     reset_dialog_host();
     DataSetTest::TearDown();
   }
-  int load(const std::string& name, const std::string& param, const std::string& data) {
-    DataSet& set = new_set(name, param, data);
-    const int slot = data_sets().current_data_set;
-    EXPECT_EQ(read_parameter_file(set), STATUS_OK) << diagnostics().text();
-    EXPECT_GE(read_data_file(set), 0) << diagnostics().text();
-    ++data_sets().n_open_data_sets;
-    return slot;
-  }
   void load_both() {
     std::string people, homes;
     for (const Person& p : PEOPLE) {
       people.append(p.id).append(",").append(p.income).append(",").append(p.region).append(",").append(p.age).append("\n");
       homes.append(std::to_string(p.rooms)).append(p.rooms % 2 == 0 ? ",G\n" : ",E\n");
     }
-    load("people", "FIELD_DELIMITER COMMA\nMISSING_VALUE -9999\nVARIABLE \"Person\" ID ID\n"
+    open_set("people", "FIELD_DELIMITER COMMA\nMISSING_VALUE -9999\nVARIABLE \"Person\" ID ID\n"
          "VARIABLE \"Income\" INC QUANTITATIVE\nDECIMALS 2\n"
          "VARIABLE \"Region\" REG CATEGORIAL 3\nVAL N \"North\"\nVAL C \"Centre\"\nVAL S \"South\"\n"
          "VARIABLE \"age\" AGE COUNT\n", people);
-    load("homes", "FIELD_DELIMITER COMMA\nMISSING_VALUE -9999\nVARIABLE \"Rooms\" ROOMS COUNT\n"
+    open_set("homes", "FIELD_DELIMITER COMMA\nMISSING_VALUE -9999\nVARIABLE \"Rooms\" ROOMS COUNT\n"
          "VARIABLE \"Heating\" HEAT CATEGORIAL 2\nVAL G \"Gas\"\nVAL E \"Electric\"\n", homes);
-  }
-  static std::vector<std::vector<double>> values(const DataSet& set) {
-    std::vector<std::vector<double>> out;
-    CacheReader reader;
-    EXPECT_TRUE(reader.open(cache_path(set), set.record_size));
-    for (std::int32_t i = 0; i < set.n_units; ++i) {
-      const unsigned char* record = reader.next();
-      if (record == nullptr) break;
-      out.emplace_back();
-      for (int v = 0; v < set.n_vars; ++v) out.back().push_back(record_value(set, record, v));
-    }
-    return out;
   }
   std::vector<std::string> items(const Dialog& d, int id) {
     std::vector<std::string> out;
@@ -258,7 +238,7 @@ TEST_F(MergeDlgBoxTest, TheDefinitionsMakeTheDataSetCaseByCase) {
   EXPECT_EQ(made.vars[3].kind, COUNT);
   EXPECT_EQ(made.vars[4].category_codes, (std::vector<std::string>{"young", "large", "other"}));
   EXPECT_EQ(made.vars[4].category_labels, (std::vector<std::string>{"Under 30", "Three rooms or more", "Others"}));
-  const std::vector<std::vector<double>> got = values(made);
+  const std::vector<std::vector<double>> got = cache_values(made);
   ASSERT_EQ(got.size(), PEOPLE.size());
   const std::vector<std::string> regions = {"N", "C", "S"};
   for (size_t i = 0; i < PEOPLE.size(); ++i) {
@@ -354,7 +334,7 @@ TEST_F(MergeDlgBoxTest, TheListOfNewVariablesMovesDeletesAndChanges) {
 // makes the data set with them.
 TEST_F(MergeDlgBoxTest, OkRefusesAndAFailedOkKeepsTheDefinitions) {
   load_both();
-  load("other", "FIELD_DELIMITER COMMA\nVARIABLE \"x\" X COUNT\n", "1\n");
+  open_set("other", "FIELD_DELIMITER COMMA\nVARIABLE \"x\" X COUNT\n", "1\n");
   const std::string people_cache = cache_path(*data_set_at(0));
   std::vector<std::string> refusals;
   bool missing_cache_reported = false;
@@ -403,7 +383,7 @@ TEST_F(MergeDlgBoxTest, OkRefusesAndAFailedOkKeepsTheDefinitions) {
   const DataSet& made = *data_set_at(outcome.slot);
   EXPECT_EQ(made.name, "derived");
   ASSERT_EQ(made.n_vars, 2);
-  const std::vector<std::vector<double>> got = values(made);
+  const std::vector<std::vector<double>> got = cache_values(made);
   ASSERT_EQ(got.size(), PEOPLE.size());
   for (size_t i = 0; i < PEOPLE.size(); ++i) {
     const double age = value_of(PEOPLE[i].age);
@@ -670,7 +650,7 @@ TEST_F(MergeDlgBoxTest, RecodedVariablesComeFromTheRecodingDialogs) {
   ASSERT_EQ(made.n_vars, 2);
   EXPECT_EQ(made.vars[0].long_name, "Income class");
   EXPECT_EQ(made.vars[1].category_codes, (std::vector<std::string>{"1", "2"}));
-  const std::vector<std::vector<double>> got = values(made);
+  const std::vector<std::vector<double>> got = cache_values(made);
   ASSERT_EQ(got.size(), PEOPLE.size());
   for (size_t i = 0; i < PEOPLE.size(); ++i) {
     const double income = value_of(PEOPLE[i].income);

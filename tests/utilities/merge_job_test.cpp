@@ -61,37 +61,16 @@ double value_of(const char* text) {
 
 class MergeTest : public DataSetTest {
  protected:
-  int load(const std::string& name, const std::string& param, const std::string& data) {
-    DataSet& set = new_set(name, param, data);
-    const int slot = data_sets().current_data_set;
-    EXPECT_EQ(read_parameter_file(set), STATUS_OK) << diagnostics().text();
-    EXPECT_GE(read_data_file(set), 0) << diagnostics().text();
-    ++data_sets().n_open_data_sets;
-    return slot;
-  }
   void load_both() {
     std::string people, homes;
     for (const Person& p : PEOPLE) people += std::string(p.id) + "," + p.income + "," + p.region + "," + p.age + "\n";
     for (size_t i = 0; i < ROOMS.size(); ++i) homes += std::to_string(ROOMS[i]) + "," + HEATING[i] + "\n";
-    a_ = load("people", PEOPLE_PARAM, people);
-    b_ = load("homes", HOMES_PARAM, homes);
+    a_ = open_set("people", PEOPLE_PARAM, people);
+    b_ = open_set("homes", HOMES_PARAM, homes);
   }
   MergeResult merge(MergeRequest request) {
     diagnostics().clear();
     return run_merge(request);
-  }
-  // Every value of the new data set's cache as a double (IDs as 0).
-  static std::vector<std::vector<double>> values(const DataSet& set) {
-    std::vector<std::vector<double>> out;
-    CacheReader reader;
-    EXPECT_TRUE(reader.open(cache_path(set), set.record_size));
-    for (std::int32_t i = 0; i < set.n_units; ++i) {
-      const unsigned char* record = reader.next();
-      if (record == nullptr) break;
-      out.emplace_back();
-      for (int v = 0; v < set.n_vars; ++v) out.back().push_back(record_value(set, record, v));
-    }
-    return out;
   }
   static std::set<std::string> scratch_files() {
     std::set<std::string> names;
@@ -140,7 +119,7 @@ TEST_F(MergeTest, EachCaseCombinesCaseIOfTheNamedDataSets) {
   EXPECT_EQ(made.n_units, static_cast<std::int32_t>(PEOPLE.size()));
   EXPECT_EQ(made.value_offsets, (std::vector<int>{0, 4, 8, 16, 20, 24, 28, 32}));  // ID "P01" takes 3 + 1
   EXPECT_EQ(made.record_size, 36);
-  const std::vector<std::vector<double>> got = values(made);
+  const std::vector<std::vector<double>> got = cache_values(made);
   ASSERT_EQ(got.size(), PEOPLE.size());
   const std::vector<std::string> codes = {"N", "C", "S"};
   const std::vector<std::string> heating = {"G", "E", "W"};
@@ -304,7 +283,7 @@ TEST_F(MergeTest, RefusedRequestsAddNothing) {
   load_both();
   std::string other;
   for (int i = 0; i < 3; ++i) other += std::to_string(i) + "\n";
-  const int short_set = load("short", "FIELD_DELIMITER COMMA\nVARIABLE \"n\" N COUNT\n", other);
+  const int short_set = open_set("short", "FIELD_DELIMITER COMMA\nVARIABLE \"n\" N COUNT\n", other);
   const MergeColumn copy{ColumnSource::Copy, 0, 1, 0};
   const struct {
     std::vector<int> named;
@@ -368,7 +347,7 @@ TEST_F(MergeTest, APassThatFailsHalfWayLeavesNothingAndALaterMergeWorks) {
   r.columns = {{ColumnSource::Copy, 0, 1, 0}};
   const MergeResult later = merge(r);
   ASSERT_EQ(later.status, STATUS_OK) << diagnostics().text();
-  EXPECT_EQ(values(*data_set_at(later.slot)).size(), PEOPLE.size());
+  EXPECT_EQ(cache_values(*data_set_at(later.slot)).size(), PEOPLE.size());
   EXPECT_EQ(data_sets().n_open_data_sets, open + 1);
 }
 
@@ -384,8 +363,8 @@ TEST_F(MergeTest, ABlockPassGivesEveryCaseItsOwnValuesAndTheStatisticsOfTheCache
     people += format_text("P%04d,", i) + income + "," + "NCS"[(i * 5) % 3] + "," + age + "\n";
     homes += std::to_string((i * 3) % 6) + "," + "GEW"[(i * 7) % 3] + "\n";
   }
-  a_ = load("people", PEOPLE_PARAM, people);
-  b_ = load("homes", HOMES_PARAM, homes);
+  a_ = open_set("people", PEOPLE_PARAM, people);
+  b_ = open_set("homes", HOMES_PARAM, homes);
   const std::vector<const DataSet*> named = {data_set_at(a_), data_set_at(b_)};
   MergeRequest r;
   r.named = {a_, b_};
