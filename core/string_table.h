@@ -10,7 +10,7 @@
 
 namespace kolm {
 
-constexpr int MESSAGE_COUNT = 897;  // the program uses message numbers 0 to 896
+constexpr int MESSAGE_COUNT = 1097;  // the program uses message numbers 0 to 1096
 
 // Loads the table for shell().settings.language from program_dir + "KOLMSTR.BIN" and sets
 // help_path. A file whose texts carry other printf placeholders than the program passes is refused

@@ -80,6 +80,7 @@ struct DataSet {
   int record_size = 0;
   std::vector<int> value_offsets;
   bool from_dictionary = false;
+  bool from_stat_file = false;  // the data file is a statistical file (see stat_file.h)
   bool is_csv = false;
   std::int32_t n_units = 0;
   double missing_value = 0;

@@ -8,6 +8,7 @@
 #include "datasets/input_file.h"
 #include "datasets/param_file.h"
 #include "datasets/report.h"
+#include "datasets/stat_file.h"
 #include "platform/ui_port.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
@@ -90,7 +91,8 @@ LoadResult load_data_set(DataSet& set, const LoadRequest& request) {
   }
   if (read != STATUS_OK) return result;  // the reader could not open the file and said so
   if (request.reading_data) request.reading_data(true);
-  const int errors = read_data_file(set, request.progress);
+  set.from_stat_file = set.from_stat_file || is_stat_file(set.data_path);
+  const int errors = set.from_stat_file ? read_stat_file(set, request.progress) : read_data_file(set, request.progress);
   if (request.reading_data) request.reading_data(false);
   if (errors < 0) return result;
   set.saved = true;
