@@ -12,7 +12,9 @@ namespace {
 // and line ends.
 bool needs_full_rules(char c) { return c == '"' || c == '\t' || c == '#' || c == '\0' || c == '\r' || c == '\n'; }
 
-bool ends_record(char c) { return c == '#' || c == '\0' || c == '\r' || c == '\n'; }
+bool ends_line(char c) { return c == '\0' || c == '\r' || c == '\n'; }
+
+bool ends_record(char c) { return c == '#' || ends_line(c); }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -45,12 +47,13 @@ int split_on_blanks(char* line, size_t length, int max_fields, std::vector<std::
 
 // One quoted field from just after its opening quote; returns the position after the field's
 // text (at its delimiter or the end of the record). The text is moved left over the quotes.
+// Inside the quotes '#' is text; after the closing quote it starts a comment again.
 size_t quoted_field(char* line, size_t i, size_t length, char delimiter, size_t& text_end) {
   size_t write = i;
-  for (; i < length && !ends_record(line[i]); ++i) {
+  for (; i < length && !ends_line(line[i]); ++i) {
     const char c = line[i];
     if (c != '"') {
-      line[write++] = c == '\t' ? ' ' : c;
+      line[write++] = c;
       continue;
     }
     if (i + 1 < length && line[i + 1] == '"') {  // "" is one quote

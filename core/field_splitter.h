@@ -4,8 +4,8 @@
 // Comma and semicolon: every delimiter ends a field, so an empty field (two delimiters in a row,
 // or blanks only between them) is a field of its own and reads as a missing value; a field may be
 // quoted, and "" inside quotes is one quote character. Blanks before a field are skipped, blanks
-// after it kept; a tab counts as a blank; "#" ends the record, also inside quotes. A line with
-// nothing but blanks has no field.
+// after it kept; a tab counts as a blank; "#" outside quotes ends the record (the quoting rule of
+// core/quoted_text.h). A line with nothing but blanks has no field.
 //
 // Blank (also the parameter file's TAB): the shared tokenizer's rules, a run of blanks being one
 // separator.

@@ -23,65 +23,64 @@ int split_fields_inplace(char* line, size_t length, int max_fields, int delimite
   int quotes = 0;
   size_t start = 0;
   size_t stop = 0;
+  size_t write = 0;  // inside quotes: where the next character of the text goes ("" becomes one)
   auto close_field = [&](size_t end) {
     out.emplace_back(line + start, end - start);
     open = false;
   };
   for (size_t i = 0;; ++i) {
     char c = i < length ? line[i] : '\0';
+    if (quoted && !is_line_end(c)) {
+      // Inside quotes everything is text, tabs, '#' and delimiters included, up to the closing
+      // quote.
+      if (c == '"') {
+        ++quotes;
+        if (i + 1 < length && line[i + 1] == '"') {
+          ++quotes;
+          ++i;
+          line[write++] = '"';
+          continue;
+        }
+        quoted = false;
+        close_field(write);
+        if (static_cast<int>(out.size()) >= max_fields) return static_cast<int>(out.size());
+        continue;
+      }
+      line[write++] = c;
+      continue;
+    }
     if (c == '\t') {
       line[i] = ' ';
       c = ' ';
     }
-    if (c == '#') {  // a comment ends the text, also inside quotes
+    if (c == '#') {  // a comment runs to the line end
       stop = i;
       break;
     }
     if (is_line_end(c)) {
-      if (delimiter != ' ' && delimiter != NO_DELIMITER && !open && i > 0 && line[i - 1] == ' ') {
+      if (!quoted && delimiter != ' ' && delimiter != NO_DELIMITER && !open && i > 0 && line[i - 1] == ' ') {
         out.emplace_back(line + i - 1, 1);
       }
       if (quotes % 2 != 0) status = ODD_QUOTES_STATUS;
-      stop = i;
+      stop = quoted ? write : i;
       break;
     }
     if (c == delimiter) {
-      if (quoted) {
-        if (!open) {
-          open = true;
-          start = i;
-        }
-        continue;
-      }
       if (open) {
-        close_field(i);
-        if (static_cast<int>(out.size()) >= max_fields) {
-          if (quotes % 2 != 0) status = ODD_QUOTES_STATUS;
-          return static_cast<int>(out.size());
-        }
-      }
-      continue;
-    }
-    if (c == '"') {
-      ++quotes;
-      if (!quoted) {
-        quoted = true;
-        open = true;
-        start = i + 1;
-      } else {
-        quoted = false;
         close_field(i);
         if (static_cast<int>(out.size()) >= max_fields) return static_cast<int>(out.size());
       }
       continue;
     }
-    if (c == ' ') {
-      if (quoted && !open) {
-        open = true;
-        start = i;
-      }
+    if (c == '"') {
+      ++quotes;
+      quoted = true;
+      open = true;
+      start = i + 1;
+      write = start;
       continue;
     }
+    if (c == ' ') continue;  // blanks between fields (the delimiter is not a blank here)
     if (!open) {
       open = true;
       start = i;

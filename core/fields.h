@@ -15,8 +15,8 @@ constexpr int NO_DELIMITER = 257;       // only blanks separate fields, quotes g
 constexpr int ODD_QUOTES_STATUS = 30;   // the line holds an odd number of double quotes
 constexpr int MAX_LINE = 8192;          // longest line read by read_text_line, line end included
 
-// Splits line in place (tabs become blanks) and stores views into it in out; no allocation once
-// out has grown. Returns the number of fields; sets status to ODD_QUOTES_STATUS on odd quotes.
+// Splits line in place (tabs outside quotes become blanks, "" inside quotes one quote: the rule of
+// core/quoted_text.h) and stores views into it in out; no allocation once out has grown. Returns the number of fields; sets status to ODD_QUOTES_STATUS on odd quotes.
 int split_fields_inplace(char* line, size_t length, int max_fields, int delimiter, int& status,
                          std::vector<std::string_view>& out);
 
