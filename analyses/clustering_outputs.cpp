@@ -8,6 +8,7 @@
 #include "analyses/clustering_kernels.h"
 #include "analyses/clustering_run.h"
 #include "core/diagnostics.h"
+#include "core/quoted_text.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "formats/cluster_levels_file.h"
@@ -85,8 +86,11 @@ Status write_class_list(const ClusteringRun& run, const ClusterLevel& level, int
   if (!out.open(path)) return fail_with(62, path);
   std::fputs("\"id_string\",\"id_num\",\"class\"\n", out.get());
   for (std::int64_t o = 0; o < run.objects_total(); ++o) {
-    const char* label = run.objects.label(o);
-    std::fprintf(out.get(), "\"%s\",%s,%2d\n", label, label, level.classes[static_cast<std::size_t>(o)]);
+    // Both label fields follow the data files' quoting, so a comma, a quote or '#' in a label
+    // keeps the object's class on reload.
+    const std::string_view label = run.objects.label(o);
+    std::fprintf(out.get(), "%s,%s,%2d\n", quote_text(label).c_str(), quote_if_needed(label, ',').c_str(),
+                 level.classes[static_cast<std::size_t>(o)]);
   }
   if (!out.commit()) return fail_with(689, path);
   return STATUS_OK;

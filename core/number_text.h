@@ -86,4 +86,49 @@ inline std::int64_t leading_whole(std::string_view text) {
   return negative ? -magnitude : magnitude;
 }
 
+// The shape of a real's text in fixed notation: the width of its integer part (sign included) and
+// the decimals that keep every digit the text has. A text with an exponent is counted as the
+// number it stands for: "2.5E-3" needs 4 decimals and one integer place ("0.0025"), "1.5e3" none
+// and four, "5e40" 41 places. Without an exponent: the characters before the point and after it.
+// text is trimmed, as check_real leaves it; no allocation.
+constexpr int MOST_DECIMALS_NEEDED = 350;  // beyond every digit a double can be told apart by
+
+inline void fixed_shape(std::string_view text, int& int_width, int& decimals) {
+  const size_t exponent_at = text.find_first_of("eE");
+  const size_t point = text.find('.');
+  if (exponent_at == std::string_view::npos) {
+    int_width = static_cast<int>(point == std::string_view::npos ? text.size() : point);
+    decimals = point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
+    return;
+  }
+  // The mantissa as the standard conversion reads it: sign, digits, point, digits.
+  size_t i = 0;
+  const bool sign = i < text.size() && (text[i] == '+' || text[i] == '-');
+  if (sign) ++i;
+  int whole_digits = 0;
+  int fraction_digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++whole_digits;
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++fraction_digits;
+  }
+  // An exponent counts only after a digit and when it is whole ("1e" and "1e+" are read as 1).
+  long exponent = 0;
+  if (whole_digits + fraction_digits > 0 && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    bool negative = false;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) negative = text[j++] == '-';
+    if (j < text.size() && text[j] >= '0' && text[j] <= '9') {
+      for (; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j) {
+        if (exponent < 100000) exponent = exponent * 10 + (text[j] - '0');
+      }
+      if (negative) exponent = -exponent;
+    }
+  }
+  const long places = static_cast<long>(fraction_digits) - exponent;
+  decimals = static_cast<int>(places < 0 ? 0 : (places > MOST_DECIMALS_NEEDED ? MOST_DECIMALS_NEEDED : places));
+  const long whole = static_cast<long>(whole_digits) + exponent;
+  int_width = static_cast<int>(whole < 1 ? 1 : (whole > MOST_DECIMALS_NEEDED ? MOST_DECIMALS_NEEDED : whole)) +
+              (sign && text[0] == '-' ? 1 : 0);
+}
+
 }  // namespace kolm

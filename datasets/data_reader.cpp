@@ -177,9 +177,9 @@ void RecordBuilder::quantitative(size_t i, std::string_view text) {
     put_le_double(at, invalid_d_);
     return;
   }
-  const size_t point = text.find('.');
-  const int before = static_cast<int>(point == std::string_view::npos ? text.size() : point);
-  const int after = point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
+  int before = 0;
+  int after = 0;
+  fixed_shape(text, before, after);
   v.int_digits = std::max(v.int_digits, before);
   v.decimals = std::max(v.decimals, after);
   status_[i] = VALID;

@@ -73,6 +73,9 @@ Status save_data_set(const SaveRequest& request) {
   const std::string param = parameter_path_for(request.output_path);
   // The cache holds the values, so a data set may be saved over its own files; never over its cache.
   if (output_over_input(request.output_path, {&cache}) || output_over_input(param, {&cache})) return STATUS_FAIL;
+  // A code the writing refuses (a valid value would load back as it) does not stay with the set.
+  const double kept_value = set.missing_value;
+  const std::int32_t kept_code = set.missing_code;
   if (!request.missing_code.empty()) {
     double value = 0;
     missing_code_value(request.missing_code, value);
@@ -93,6 +96,8 @@ Status save_data_set(const SaveRequest& request) {
   }
   if (!write_data_lines(set, cache, data_file.get(), request.delimiter, request.progress)) {
     if (diagnostics().empty()) set_message(format_message(message(62), request.output_path.c_str()));
+    set.missing_value = kept_value;
+    set.missing_code = kept_code;
     return STATUS_FAIL;
   }
   write_parameter_text(set, param_file.get(), request.delimiter);

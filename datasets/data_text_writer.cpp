@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "core/diagnostics.h"
 #include "core/number_text.h"
+#include "core/quoted_text.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "datasets/cache_layout.h"
@@ -21,13 +23,8 @@ namespace kolm {
 namespace {
 
 constexpr size_t FLUSH_AT = size_t{1} << 20;  // bytes gathered before one write to the file
-
-// An ID is quoted when asked, and also when it would not read back as one field: empty (blanks
-// alone never make a field), or holding a blank or the delimiter.
-bool needs_quotes(std::string_view text, char delimiter) {
-  if (text.empty()) return true;
-  return text.find(' ') != std::string_view::npos || text.find(delimiter) != std::string_view::npos;
-}
+constexpr int VALUE_CLASH_MESSAGE = 897;  // variable number, long name, value, missing code
+constexpr int CODE_CLASH_MESSAGE = 898;   // variable number, long name, category code
 
 constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
@@ -77,23 +74,15 @@ class TextBuffer {
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     right(std::string_view(digits, static_cast<size_t>(end - digits)), width);
   }
-  void fixed(double value, int decimals, int width) {
-    char digits[FIXED_TEXT_SIZE];
-    const size_t n = format_fixed(value, decimals, digits);
-    if (n > 0) right(std::string_view(digits, n), width);
-    else right(format_text("%.*f", decimals, value), width);  // more decimals than the buffer holds
-  }
   void put(char c) { text_.push_back(c); }
-  // A double quote or a '#' in an ID (possible in fixed columns) would not read back from a
-  // delimited line, where quotes group and '#' ends the text: they become ' and _.
-  std::string_view writable_id(std::string_view text) {
-    if (text.find_first_of("\"#") == std::string_view::npos) return text;
-    id_.assign(text);
-    for (char& c : id_) {
-      if (c == '"') c = '\'';
-      else if (c == '#') c = '_';
+  // text between double quotes, its quotes doubled (the rule every reader shares).
+  void quoted(std::string_view text) {
+    text_.push_back('"');
+    for (char c : text) {
+      if (c == '"') text_.push_back('"');
+      text_.push_back(c == '\n' || c == '\r' ? ' ' : c);
     }
-    return id_;
+    text_.push_back('"');
   }
   // The last delimiter of a line becomes its end.
   void end_line() {
@@ -109,7 +98,54 @@ class TextBuffer {
  private:
   std::FILE* out_;
   std::string text_;
-  std::string id_;
+};
+
+// A real as the reader takes it back: fixed with the variable's decimals, which keep every digit
+// its text had, unless that is longer than a number the reader accepts (5e40 has 41 digits, 1e-60
+// 62 characters). Then the same digits with an exponent (1.000e-60 for 1e-60 with 63 decimals),
+// which the reader counts as the same decimals, or, failing that, the shortest text that is the
+// same double. Into out (FIXED_TEXT_SIZE).
+size_t real_text(double value, int decimals, char* out) {
+  const size_t n = format_fixed(value, decimals, out);
+  if (n > 0 && n <= MAX_NUMBER_TEXT) return n;
+  char* const end = out + FIXED_TEXT_SIZE;
+  if (value == 0) {  // no digit but zeros: the exponent alone carries the decimals ("0e-60")
+    size_t length = 0;
+    if (std::signbit(value)) out[length++] = '-';
+    out[length++] = '0';
+    out[length++] = 'e';
+    out[length++] = '-';
+    return static_cast<size_t>(std::to_chars(out + length, end, decimals).ptr - out);
+  }
+  if (std::isfinite(value)) {
+    int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const int digits = decimals + exponent;  // after the mantissa's point
+      if (digits < 0 || digits > static_cast<int>(MAX_NUMBER_TEXT)) break;
+      const auto r = std::to_chars(out, end, value, std::chars_format::scientific, digits);
+      if (r.ec != std::errc()) break;
+      const size_t length = static_cast<size_t>(r.ptr - out);
+      // Rounding may carry into the next power of ten (9.996 -> 1.00e+01): count from the text.
+      const char* e = static_cast<const char*>(std::memchr(out, 'e', length));
+      if (e == nullptr) break;
+      int written = 0;
+      std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), r.ptr, written);
+      if (written != exponent) {
+        exponent = written;
+        continue;
+      }
+      if (length <= MAX_NUMBER_TEXT) return length;
+      break;
+    }
+  }
+  return static_cast<size_t>(std::to_chars(out, end, value).ptr - out);
+}
+
+// What is known of each variable before the lines are written: which category codes need quotes
+// and which one, if any, is the missing code's own text (its missing values would load back as it).
+struct VariablePlan {
+  std::vector<unsigned char> quote_code;
+  int code_like_missing = -1;
 };
 
 struct Codes {
@@ -118,25 +154,50 @@ struct Codes {
   std::int32_t missing_int;
   std::int32_t invalid_int;
   long long written;  // the data set's missing code
+  bool refuse_clash;  // a valid value written as the missing code fails the writing
 };
 
-void write_value(TextBuffer& out, const Variable& v, const unsigned char* at, char delimiter, bool quote_ids,
-                 const Codes& codes) {
+// What made the writing stop: a valid value that would load back as missing.
+struct Clash {
+  size_t variable = 0;
+  std::string value;
+  bool category = false;
+};
+
+// Writes one value followed by the delimiter. False when refused: the value is valid but would
+// read back as the missing code (clash says which), or a missing value would read back as a
+// category.
+bool write_value(TextBuffer& out, const Variable& v, const VariablePlan& plan, const unsigned char* at,
+                 char delimiter, bool quote_ids, const Codes& codes, Clash& clash) {
   switch (v.kind) {
     case QUANTITATIVE: {
       const double x = get_le_double(at);
       if (x == codes.missing_real || x == codes.invalid_real) {
         out.whole(codes.written, v.display_width);
-      } else if (v.decimals != 0) {
-        out.fixed(x, v.decimals, v.int_digits + v.decimals + 1);
-      } else {
-        out.fixed(x, 0, v.int_digits);
+        break;
       }
+      char digits[FIXED_TEXT_SIZE];
+      const size_t n = real_text(x, v.decimals, digits);
+      const std::string_view text(digits, n);
+      // Only a value within rounding of the code can be read back as it.
+      if (codes.refuse_clash && std::fabs(x - static_cast<double>(codes.written)) <= 0.5) {
+        double back = 0;
+        std::from_chars(digits, digits + n, back);
+        if (back == static_cast<double>(codes.written)) {
+          clash.value.assign(text);
+          return false;
+        }
+      }
+      out.right(text, v.decimals != 0 ? v.int_digits + v.decimals + 1 : v.int_digits);
       break;
     }
     case COUNT: {
       const std::int32_t k = get_le32(at);
       const bool valid = k != codes.missing_int && k != codes.invalid_int;
+      if (valid && codes.refuse_clash && k == codes.written) {
+        clash.value = std::to_string(k);
+        return false;
+      }
       out.whole(valid ? k : codes.written, v.display_width);
       break;
     }
@@ -144,15 +205,18 @@ void write_value(TextBuffer& out, const Variable& v, const unsigned char* at, ch
       const std::int32_t c = get_le32(at);
       if (c >= 0 && static_cast<size_t>(c) < v.category_codes.size()) {
         const std::string& code = v.category_codes[static_cast<size_t>(c)];
-        if (needs_quotes(code, delimiter)) {  // a code made from a label may hold a blank
+        if (plan.quote_code[static_cast<size_t>(c)] != 0) {  // a code made from a label may hold a blank
           out.left(std::string_view(), v.display_width - static_cast<int>(code.size()) - 2);
-          out.put('"');
-          out.left(code, 0);
-          out.put('"');
+          out.quoted(code);
         } else {
           out.right(code, v.display_width);
         }
       } else {
+        if (codes.refuse_clash && plan.code_like_missing >= 0) {
+          clash.value = v.category_codes[static_cast<size_t>(plan.code_like_missing)];
+          clash.category = true;
+          return false;
+        }
         out.whole(codes.written, v.display_width);
       }
       break;
@@ -160,11 +224,9 @@ void write_value(TextBuffer& out, const Variable& v, const unsigned char* at, ch
     default: {
       const size_t slot = static_cast<size_t>(v.width) + 1;
       const char* chars = reinterpret_cast<const char*>(at);
-      const std::string_view text = out.writable_id(trim_blanks(std::string_view(chars, strnlen(chars, slot))));
+      const std::string_view text = trim_blanks(std::string_view(chars, strnlen(chars, slot)));
       if (quote_ids || needs_quotes(text, delimiter)) {
-        out.put('"');
-        out.left(text, 0);
-        out.put('"');
+        out.quoted(text);
         out.left(std::string_view(), v.display_width - static_cast<int>(text.size()));
       } else {
         out.left(text, v.display_width);
@@ -173,6 +235,31 @@ void write_value(TextBuffer& out, const Variable& v, const unsigned char* at, ch
     }
   }
   out.put(delimiter);
+  return true;
+}
+
+std::vector<VariablePlan> plan_variables(const DataSet& set, char delimiter) {
+  std::vector<VariablePlan> plans(set.vars.size());
+  const std::string code_text = std::to_string(set.missing_code);
+  for (size_t i = 0; i < set.vars.size(); ++i) {
+    const Variable& v = set.vars[i];
+    if (v.kind != CATEGORIAL) continue;
+    for (size_t c = 0; c < v.category_codes.size(); ++c) {
+      plans[i].quote_code.push_back(needs_quotes(v.category_codes[c], delimiter) ? 1 : 0);
+      if (plans[i].code_like_missing < 0 && same_text_nocase(v.category_codes[c], code_text)) {
+        plans[i].code_like_missing = static_cast<int>(c);
+      }
+    }
+  }
+  return plans;
+}
+
+std::string clash_text(const DataSet& set, const Clash& clash) {
+  const Variable& v = set.vars[clash.variable];
+  const int number = static_cast<int>(clash.variable) + 1;
+  if (clash.category) return format_message(message(CODE_CLASH_MESSAGE), number, v.long_name.c_str(), clash.value.c_str());
+  return format_message(message(VALUE_CLASH_MESSAGE), number, v.long_name.c_str(), clash.value.c_str(),
+                        static_cast<int>(set.missing_code));
 }
 
 }  // namespace
@@ -203,7 +290,8 @@ void widen_for_missing_code(DataSet& set) {
   }
 }
 
-bool write_data_lines(DataSet& set, const std::string& cache, std::FILE* out, int delimiter, Progress* progress) {
+bool write_data_lines(DataSet& set, const std::string& cache, std::FILE* out, int delimiter, Progress* progress,
+                      CodeClash clash_rule) {
   const char d = static_cast<char>(delimiter == ',' || delimiter == ';' ? delimiter : ' ');
   widen_for_missing_code(set);
   CacheReader reader;
@@ -214,15 +302,16 @@ bool write_data_lines(DataSet& set, const std::string& cache, std::FILE* out, in
   TextBuffer buffer(out);
   if (set.headings && !set.vars.empty()) {
     for (const Variable& v : set.vars) {
-      buffer.put('"');
-      buffer.left(v.short_name, 0);
-      buffer.left("\",", 0);
+      buffer.quoted(v.short_name);
+      buffer.put(',');
     }
     buffer.end_line();
   }
   const Settings& s = shell().settings;
   const Codes codes{s.missing_value_code, s.invalid_value_code, s.missing_value_int, s.invalid_value_int,
-                    static_cast<long long>(set.missing_code)};
+                    static_cast<long long>(set.missing_code), clash_rule == CodeClash::Refuse};
+  const std::vector<VariablePlan> plans = plan_variables(set, d);
+  Clash clash;
   for (std::int32_t r = 0; r < set.n_units; ++r) {
     if (!go_on(progress, "writing", r, set.n_units)) {
       set_message(message(STOPPED_MESSAGE));
@@ -234,7 +323,11 @@ bool write_data_lines(DataSet& set, const std::string& cache, std::FILE* out, in
       return false;
     }
     for (size_t i = 0; i < set.vars.size(); ++i) {
-      write_value(buffer, set.vars[i], record + set.value_offsets[i], d, set.quote_ids, codes);
+      if (!write_value(buffer, set.vars[i], plans[i], record + set.value_offsets[i], d, set.quote_ids, codes, clash)) {
+        clash.variable = i;
+        set_message(clash_text(set, clash));
+        return false;
+      }
     }
     buffer.end_line();
     if (!buffer.maybe_flush()) return false;
@@ -242,7 +335,8 @@ bool write_data_lines(DataSet& set, const std::string& cache, std::FILE* out, in
   return buffer.flush();
 }
 
-bool write_data_text(DataSet& set, const std::string& cache, const std::string& output, int delimiter) {
+bool write_data_text(DataSet& set, const std::string& cache, const std::string& output, int delimiter,
+                     CodeClash clash_rule) {
   if (output_over_input(output, {&cache})) {
     report_failure(STATUS_FAIL);
     return false;
@@ -254,7 +348,7 @@ bool write_data_text(DataSet& set, const std::string& cache, const std::string& 
     return false;
   }
   diagnostics().clear();
-  const bool written = write_data_lines(set, cache, file.get(), delimiter);
+  const bool written = write_data_lines(set, cache, file.get(), delimiter, nullptr, clash_rule);
   if (!written && !diagnostics().empty()) {  // the cache, not the output, failed
     report_failure(STATUS_FAIL);
     return false;

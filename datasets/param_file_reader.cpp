@@ -10,6 +10,7 @@
 #include "datasets/param_file.h"
 #include "datasets/report.h"
 #include "core/fields.h"
+#include "core/quoted_text.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "core/diagnostics.h"
@@ -274,7 +275,8 @@ void ParamReader::variable(const std::vector<std::string_view>& f, const std::st
   std::string_view kind_text;
   std::string_view short_text;
   std::string_view count_text;
-  if (n == 5 || (n == 4 && keyword_is(f[2], "CATEGORIAL"))) {
+  // A short name that reads as a keyword ("Categorial") is a name when a kind follows it.
+  if (n == 5 || (n == 4 && keyword_is(f[2], "CATEGORIAL") && !is_kind(f[3]))) {
     kind_text = f[n - 2];
     count_text = f[n - 1];
     if (n == 5) short_text = f[2];
@@ -338,7 +340,7 @@ void ParamReader::variable(const std::vector<std::string_view>& f, const std::st
     if (!alloc_category_arrays(v) || !alloc_class_arrays(v)) out_of_memory_ = true;
   }
   if (settings.test_table) {
-    const size_t hash = raw.find('#');
+    const size_t hash = comment_start(raw);
     if (hash != std::string::npos) v.comment = raw.substr(hash + 1);
   }
   const bool d = delimited();

@@ -1,5 +1,9 @@
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
+#include "core/number_text.h"
+#include "core/quoted_text.h"
 #include "datasets/param_file.h"
 #include "datasets/report.h"
 #include "core/shell_state.h"
@@ -15,10 +19,20 @@ const char* delimiter_word(int delimiter) {
   return "SPACE";
 }
 
+// A class bound as the reader takes it back: "%f" as ever when that text is the same number and
+// short enough to be read, else the shortest text that is (1e-07, 5e+40).
+std::string bound_text(double value) {
+  std::string text = format_text("%f", value);
+  if (text.size() <= MAX_NUMBER_TEXT && std::strtod(text.c_str(), nullptr) == value) return text;
+  char shortest[64];
+  const auto end = std::to_chars(shortest, shortest + sizeof shortest, value).ptr;
+  return std::string(shortest, end);
+}
+
 void write_variable(std::FILE* out, const DataSet& set, size_t i, const Settings& settings) {
   const Variable& v = set.vars[i];
   const std::string tag = format_text("VARIABLE%d", static_cast<int>(i) + 1);
-  std::fprintf(out, "%-11s  \"%s\"  \"%s\"  ", tag.c_str(), v.long_name.c_str(), v.short_name.c_str());
+  std::fprintf(out, "%-11s  %s  %s  ", tag.c_str(), quote_text(v.long_name).c_str(), quote_text(v.short_name).c_str());
   const bool weighted = v.weight >= 0 && v.weight < static_cast<int>(set.vars.size());
   if (v.is_numeric()) {
     std::fprintf(out, "%s\n", v.kind == QUANTITATIVE ? "QUANTITATIVE" : "COUNT");
@@ -31,25 +45,23 @@ void write_variable(std::FILE* out, const DataSet& set, size_t i, const Settings
         std::fputs("EQUAL_FREQUENCY\n", out);
       } else {
         for (int c = 0; c < v.n_classes && c < static_cast<int>(v.thresholds.size()); ++c) {
-          std::fprintf(out, "%f ", v.thresholds[static_cast<size_t>(c)]);
+          std::fprintf(out, "%s ", bound_text(v.thresholds[static_cast<size_t>(c)]).c_str());
         }
         std::fputc('\n', out);
       }
     }
     if (v.kind == QUANTITATIVE && weighted) {
-      std::fprintf(out, "WEIGHT       \"%s\"\n", set.vars[static_cast<size_t>(v.weight)].short_name.c_str());
+      std::fprintf(out, "WEIGHT       %s\n", quote_text(set.vars[static_cast<size_t>(v.weight)].short_name).c_str());
     }
   } else if (v.kind == CATEGORIAL) {
     std::fprintf(out, "CATEGORIAL %d\n", v.n_classes);
     for (size_t c = 0; c < v.category_codes.size(); ++c) {
-      // A code made from a label may hold a blank: quoted, it stays one field.
-      const std::string& code = v.category_codes[c];
-      const bool quoted = code.empty() || code.find_first_of(" \t") != std::string::npos;
-      std::fprintf(out, quoted ? "VAL           \"%s\"   \"%s\"\n" : "VAL           %s   \"%s\"\n", code.c_str(),
-                   v.category_labels[c].c_str());
+      // A code made from a label may hold a blank, a quote or '#': quoted, it stays one field.
+      std::fprintf(out, "VAL           %s   %s\n", quote_if_needed(v.category_codes[c], ' ').c_str(),
+                   quote_text(v.category_labels[c]).c_str());
     }
     if (weighted) {
-      std::fprintf(out, "WEIGHT       \"%s\"\n", set.vars[static_cast<size_t>(v.weight)].short_name.c_str());
+      std::fprintf(out, "WEIGHT       %s\n", quote_text(set.vars[static_cast<size_t>(v.weight)].short_name).c_str());
     }
   } else {
     std::fputs("ID\n", out);
@@ -61,7 +73,13 @@ void write_variable(std::FILE* out, const DataSet& set, size_t i, const Settings
 
 void write_parameter_text(const DataSet& data_set, std::FILE* out, int delimiter) {
   const Settings& settings = shell().settings;
-  if (!data_set.header_text.empty()) std::fprintf(out, "%s\n", data_set.header_text.c_str());
+  // Every line of the header is a comment, whatever it holds (a condition typed on several lines).
+  // The header ends with a blank line as it always did.
+  const std::string& header = data_set.header_text;
+  if (!header.empty()) {
+    std::fputs(comment_lines(header).c_str(), out);
+    if (header.back() == '\n' || header.back() == '\r') std::fputc('\n', out);
+  }
   if (data_set.headings) std::fputs("HEADINGS  YES\n", out);
   // The reader takes 1..999999 units; outside that range the line is left out and the whole data
   // file is read, so that every written description can be read back.

@@ -24,7 +24,8 @@ void show_data_set_file(int command, Dialog& dialog, int list_control, int data_
   if (command == data_button) {
     file = base + ".dat";
     ui().set_wait_cursor(true);
-    written = write_data_text(*set, base, file, delimiter);
+    // A view shows the values as they would be written, also one equal to the missing code.
+    written = write_data_text(*set, base, file, delimiter, CodeClash::Allow);
     ui().set_wait_cursor(false);
   } else if (command == doc_button) {
     file = base + ".doc";

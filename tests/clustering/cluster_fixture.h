@@ -38,6 +38,7 @@ struct PcsFixture {
   std::vector<double> spreads = {1.0, 1.0};
   int digits = 2, decimals = 2;
   double inertia = -1;  // negative: the total inertia of the active objects' coordinates
+  int label_width = 8;  // Lo: labels longer than it are cut
 };
 
 // Total inertia of the active objects around their mass-weighted centre.
@@ -57,7 +58,7 @@ inline double total_inertia(const PcsFixture& fx) {
 // Writes name.PCS, name.tmp and name.vnt into dir; returns the .PCS path.
 inline std::string write_pcs_fixture(const std::string& dir, const std::string& name, const PcsFixture& fx) {
   const std::string pcs_path = dir + name + ".PCS", matrix_path = dir + name + ".tmp", plane_path = dir + name + ".vnt";
-  const int label_width = 8;
+  const int label_width = fx.label_width;
   const int columns = static_cast<int>(fx.columns.size());
   FactorialParams p;
   p.is_pca = fx.pca ? 1 : 0;

@@ -125,6 +125,25 @@ TEST_F(SaveCommandsTest, SaveDialogProposesAndWrites) {
   EXPECT_NE(logged.find(replay), std::string::npos) << logged;
 }
 
+// A missing code that a food count equals would turn that count into missing: OK shows why,
+// writes nothing and the dialog stays for another code.
+TEST_F(SaveCommandsTest, SaveDialogRefusesAMissingCodeThatIsAValue) {
+  const int slot = load("shops", ".csv");
+  push_dialog_script([&](Dialog& d) {
+    choose_item(d, DATA_SETS, 0);
+    d.set_text(MISSING_CODE, "75");
+    click(d, OK_BUTTON);
+    EXPECT_TRUE(d.has_control(OK_BUTTON));
+    click(d, LEAVE_BUTTON);
+  });
+  ui->box_answers = {ANSWER_OK};
+  window->command(CMD_SAVE_DATA_SET);
+  ASSERT_FALSE(ui->boxes.empty());
+  EXPECT_EQ(ui->boxes.back().text, format_message(message(897), 2, "Food", "75", 75));
+  EXPECT_FALSE(fs::exists(files.file("shops.CSV")));
+  EXPECT_EQ(data_set_at(slot)->missing_code, -9999);
+}
+
 // Closing an unsaved data set: "Yes" ticks the save box and closes nothing until the save is done
 // with a second OK; the dialog ends when no data set is left.
 TEST_F(SaveCommandsTest, CloseOffersToSaveFirst) {

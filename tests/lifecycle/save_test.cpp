@@ -162,8 +162,8 @@ TEST_F(SaveTest, SavedDataSetsLoadBackTheSame) {
   }
 }
 
-// IDs read from fixed columns may hold what a delimited line cannot: a double quote (quotes group
-// fields) and '#' (it ends the text). They are written as ' and _ so that the file loads back.
+// IDs read from fixed columns may hold a double quote (quotes group fields) and '#' (outside
+// quotes it ends the text): written between quotes, the quote doubled, they load back as they were.
 TEST_F(SaveTest, FixedColumnIdsStayReadable) {
   files.write("f.TXT", "N_UNITS 3\nFIELD_DELIMITER NONE\nVARIABLE \"Id\" ID ID\nSTARTLEN 1 6\n"
                        "VARIABLE \"K\" K COUNT\nSTARTLEN 7 2\n");
@@ -175,9 +175,9 @@ TEST_F(SaveTest, FixedColumnIdsStayReadable) {
     DataSet& back = load(format_text("b%d", choice), parameter_path_for(out), out);
     const auto units = unit_values(back);
     ASSERT_EQ(units.size(), 3u);
-    EXPECT_EQ(units[0], (std::vector<std::string>{"Ann'B", "3"}));
-    EXPECT_EQ(units[1], (std::vector<std::string>{"x y'z", "4"}));
-    EXPECT_EQ(units[2], (std::vector<std::string>{"No _1", "5"}));
+    EXPECT_EQ(units[0], (std::vector<std::string>{"Ann\"B", "3"}));
+    EXPECT_EQ(units[1], (std::vector<std::string>{"x y\"z", "4"}));
+    EXPECT_EQ(units[2], (std::vector<std::string>{"No #1", "5"}));
     EXPECT_EQ(back.vars[1].mean, original.vars[1].mean);
   }
 }

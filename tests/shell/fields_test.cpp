@@ -24,7 +24,11 @@ TEST(SplitFields, TableOfLines) {
       {"a\tb", ' ', {"a", "b"}, 0},
       {"\"\" x", ' ', {"", "x"}, 0},
       {"\"open quote", ' ', {"open quote"}, ODD_QUOTES_STATUS},
-      {"\"a#b\" c", ' ', {"a"}, 0},
+      {"\"a#b\" c # note", ' ', {"a#b", "c"}, 0},           // '#' inside quotes is text
+      {"\"say \"\"hi\"\"\" x", ' ', {"say \"hi\"", "x"}, 0},  // "" inside quotes is one quote
+      {"\"\"\"\" \"\"", ' ', {"\"", ""}, 0},
+      {"\"a\tb\"\tc", ' ', {"a\tb", "c"}, 0},                // a tab inside quotes is text
+      {"\"a,b\",\"c\"\"\",d", ',', {"a,b", "c\"", "d"}, 0},
       {"one two", NO_DELIMITER, {"one two"}, 0},
       {"\"q 1\" \"q 2\"", NO_DELIMITER, {"q 1", "q 2"}, 0},
       {"a;b\r\n", ';', {"a", "b"}, 0},

@@ -129,4 +129,25 @@ TEST(Kolmbatch, StatsReplacesAReportOnlyWhenAskedAndNeverAnInput) {
   EXPECT_EQ(report, slurp(FIXTURES + "report.stat"));
 }
 
+// save refuses a missing code that real values equal (here zeros of a count): status 1, the
+// variable and the value on standard error, no file written.
+TEST(Kolmbatch, SaveRefusesAMissingCodeThatIsAValue) {
+  kolm::test::TempDir temp;
+  temp.write("kids.txt", "FIELD_DELIMITER COMMA\nVARIABLE \"Children at home\" KIDS COUNT\nVARIABLE \"Id\" ID ID\n");
+  temp.write("kids.csv", "0,a\n2,b\n,c\n0,d\n");
+  const std::vector<std::string> save = {"save", "--param", temp.file("kids.txt"), "--data", temp.file("kids.csv"),
+                                         "--to", temp.file("out.csv"), "--delimiter", "COMMA", "--missing"};
+  std::vector<std::string> args = save;
+  args.push_back("0");
+  const BatchRun refused = kolmbatch(temp, args);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("Variable 1 (Children at home) holds the value 0"), std::string::npos) << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(temp.file("out.csv")));
+  EXPECT_FALSE(std::filesystem::exists(temp.file("out.TXT")));
+  args.back() = "-1";
+  const BatchRun saved = kolmbatch(temp, args);
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(temp.read("out.csv"), " 0,a\n 2,b\n-1,c\n 0,d\n");
+}
+
 }  // namespace
