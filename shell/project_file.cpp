@@ -37,7 +37,7 @@ std::string project_quoted(const std::string& text) {
 bool split_project_fields(const std::string& line, std::vector<std::string>& fields) {
   fields.clear();
   size_t i = 0;
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   for (;;) {
     while (i < line.size() && blank(line[i])) ++i;
     if (i >= line.size() || line[i] == '#') return true;

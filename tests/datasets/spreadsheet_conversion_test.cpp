@@ -39,8 +39,10 @@ struct ConversionCase {
 // missing text, cells right-aligned to the widest of their column, empty columns removed.
 TEST_F(ConversionTest, ConvertedFilesTable) {
   const ConversionCase cases[] = {
-      {"a semicolon decides; tabs stay inside the cells", "t.TXT", "a\tb;c\n1;2\n", "t.DAT", false,
-       "a\tb c\n  1 2\n", {}},
+      {"a semicolon decides; tabs stay inside the cells of a .CSV output", "t.TXT", "a\tb;c\n1;2\n", "t.CSV", false,
+       "a\tb;c\n  1;2\n", {}},
+      {"a blank-separated output takes a tab for a blank", "u.TXT", "a\tb;c\td\n1;2\n", "u.DAT", false,
+       "ab c_d\n 1   2\n", {}},
       {"empty cells between, before and after separators, in the whole-number form of the missing text", "e.csv",
        "1,,3\n,5,\n7,8,9\n", "e.DAT", false, "    1 -9999     3\n-9999     5 -9999\n    7     8     9\n", {}},
       {"a column holding other values keeps the missing text as it is set", "f.csv", "1.5,a\n,\n", "f.DAT", false,
