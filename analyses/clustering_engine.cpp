@@ -12,6 +12,7 @@
 #include "analyses/clustering_kernels.h"
 #include "analyses/clustering_kmeans.h"
 #include "analyses/clustering_run.h"
+#include "analyses/scratch_report.h"
 #include "core/diagnostics.h"
 #include "core/file_names.h"
 #include "core/shell_state.h"
@@ -64,6 +65,11 @@ Status read_pcs(ClusteringRun& run) {
   FilePtr file = open_file(path, "rb");
   if (!file) return fail_with(61, path);
   if (!read_pcs_head(file.get(), run.head)) return fail_with(622, path);
+  // The files it names are looked for beside it first (a folder moved, or a run started elsewhere).
+  for (std::string* member : {&run.head.matrix_path, &run.head.plane_path}) {
+    const std::string found = locate_pcs_member(path, *member);
+    if (!found.empty()) *member = found;
+  }
   const FactorialParams& p = run.head.params;
   run.f = p.n_factors_saved;
   run.active = p.n_active_objects;
@@ -306,7 +312,7 @@ bool class_choices(ClusteringRun& run, ClusteringResult& result, bool& failed) {
   state.largest = run.level_classes.empty() ? 0 : run.level_classes.front();
   state.single_group = run.level_classes.empty();
   for (;;) {
-    state.report_path = readable_copy(run.report.file(), run.request.scratch_dir);
+    state.report_path = report_copy_so_far(run.report.file(), run.request.scratch_dir);
     state.report_line = run.profile_line;
     const ClassChoiceAnswer answer = run.port.choose_classes(state);
     if (answer.kind == ClassChoiceAnswer::CANCEL) return state.any_written;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 #include <new>
 
@@ -13,6 +14,7 @@
 #include "analyses/eigen_solver.h"
 #include "analyses/factorial_report.h"
 #include "analyses/factorial_results.h"
+#include "analyses/scratch_report.h"
 #include "formats/pcs_file.h"
 #include "datasets/cache_layout.h"
 #include "analyses/negative_counts.h"
@@ -37,8 +39,13 @@ constexpr double VARIANCE_NOISE = 4 * std::numeric_limits<double>::epsilon();
 
 DataSet& analysed(const FactorialRun& run) { return *run.params().data_set; }
 
+// A result file named whole: the .PCS file keeps the paths of the other two, and a clustering
+// started from another folder must find them.
 std::string output_file(const FactorialRun& run, const char* extension) {
-  return join_path(run.setup.output_dir, analysed(run).name + extension);
+  const std::string path = join_path(run.setup.output_dir, analysed(run).name + extension);
+  std::error_code error;
+  const std::filesystem::path whole = std::filesystem::absolute(path, error);
+  return error ? path : whole.lexically_normal().string();
 }
 
 Status fail_with(int number, const std::string& path) {
@@ -434,7 +441,7 @@ Status run_steps(FactorialRun& run, FactorCountPort& port) {
   // The report stays open under its temporary name; the editor shows a copy of what is written so far.
   if (!run.report.flush()) return fail_with(62, run.report_path);
   // The line argument counts the factors the table shows (the trivial one is not among them).
-  port.show_report(readable_copy(run.report, run.env.scratch_dir), -(13 + run.factors_available()));
+  port.show_report(report_copy_so_far(run.report, run.env.scratch_dir), -(13 + run.factors_available()));
   st = port.choose_factor_counts(run);
   if (st == STATUS_CANCELLED) {
     // The user has seen the report so far, and keeps it; the result files do not land.

@@ -21,6 +21,11 @@ std::string next_numbered_path(const std::string& stem, const std::string& ext) 
   return path;  // every number taken: 999 is made again
 }
 
+std::string report_copy_so_far(OutputFile& report, const std::string& scratch_dir) {
+  constexpr int COPY_MARK_MESSAGE = 924;
+  return readable_copy(report, scratch_dir, message(COPY_MARK_MESSAGE));
+}
+
 std::string report_line(const std::string& text) {
   size_t end = text.size();
   while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) --end;

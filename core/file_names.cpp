@@ -50,6 +50,14 @@ int unique_file_name(std::string& path, int n_digits, const std::string& extensi
   return static_cast<int>(number);
 }
 
+std::string locate_pcs_member(const std::string& pcs_path, const std::string& stored_path) {
+  const std::string name = file_name_of(stored_path);
+  for (const std::string& candidate : {name.empty() ? name : folder_of(pcs_path) + name, stored_path}) {
+    if (!candidate.empty() && open_file(candidate, "rb")) return candidate;
+  }
+  return std::string();
+}
+
 int read_pcs_path(std::FILE* file, const std::string& file_name, std::string& path_out,
                   std::string& error_text) {
   ByteReader reader(file);
@@ -64,12 +72,13 @@ int read_pcs_path(std::FILE* file, const std::string& file_name, std::string& pa
     error_text += format_message(message(MESSAGE_BAD_HEAD), file_name.c_str());
     return MESSAGE_BAD_HEAD;
   }
-  const std::string path(text.data());
-  if (!open_file(path, "rb")) {
-    error_text += format_message(message(MESSAGE_CANNOT_OPEN), path.c_str());
+  const std::string stored(text.data());
+  const std::string found = locate_pcs_member(file_name, stored);
+  if (found.empty()) {
+    error_text += format_message(message(MESSAGE_CANNOT_OPEN), stored.c_str());
     return MESSAGE_CANNOT_OPEN;
   }
-  path_out = path;
+  path_out = found;
   return STATUS_OK;
 }
 

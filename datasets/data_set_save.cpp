@@ -1,6 +1,9 @@
 #include "datasets/data_set_save.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "core/diagnostics.h"
 #include "core/fields.h"
@@ -119,6 +122,28 @@ bool confirm_overwrite(const std::string& path) {
   if (!file_exists(path)) return true;
   return ui().message_box(format_message(message(321), path.c_str()), "", BOX_YES_NO | BOX_ICON_WARNING) ==
          ANSWER_YES;
+}
+
+bool confirm_save_outputs(const std::string& data_path) {
+  return confirm_overwrite(data_path) && confirm_overwrite(parameter_path_for(data_path));
+}
+
+std::string free_save_proposal(const std::string& folder, const std::string& name, const std::string& extension) {
+  std::vector<std::string> taken;  // the folder's names, read once
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+    taken.push_back(entry.path().filename().string());
+  }
+  const auto free = [&taken](const std::string& file) {
+    return std::none_of(taken.begin(), taken.end(), [&file](const std::string& t) { return same_text_nocase(t, file); });
+  };
+  std::string proposal;
+  for (int n = 0; n <= 999; ++n) {
+    const std::string stem = n == 0 ? name : name + format_text("%03d", n);
+    proposal = join_path(folder, stem + "." + extension);
+    if (free(file_name_of(proposal)) && free(file_name_of(parameter_path_for(proposal)))) break;
+  }
+  return proposal;  // every number taken: the last one, which the save then asks about
 }
 
 void close_data_set(int slot) {

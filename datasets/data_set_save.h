@@ -46,6 +46,14 @@ Status save_data_set(const SaveRequest& request);
 // Asks message 321 when path exists; false when the user declines. The file itself is left alone
 // until a save replaces it whole.
 bool confirm_overwrite(const std::string& path);
+// The same for both files a save writes: the data file, then its parameter file.
+bool confirm_save_outputs(const std::string& data_path);
+
+// The data file the save commands propose in folder: name.extension, else name001.extension,
+// name002... the first whose data file and parameter file both are free. A file whose name
+// differs only in case counts as taken: on some systems it is the same file, and on the others
+// the user would take one for the other.
+std::string free_save_proposal(const std::string& folder, const std::string& name, const std::string& extension);
 
 // Frees the open data set in slot with its scratch files and counts it out. The program's
 // close_open_data_set (shell/data_set_closing.h) also clears what the analyses hold of it.

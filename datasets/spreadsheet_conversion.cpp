@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/diagnostics.h"
+#include "core/number_text.h"
 #include "core/shell_state.h"
 #include "core/status.h"
 #include "core/string_table.h"
@@ -23,6 +24,7 @@ constexpr int EMPTY_INPUT_MESSAGE = 892;  // input path
 constexpr int WIDE_LINES_MESSAGE = 893;   // aligned length, longest line
 constexpr int MANY_CELLS_MESSAGE = 894;   // line, most cells
 constexpr std::string_view HEADING_FILLER = "DUMMY";
+constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
 
 bool ends_with_nocase(const std::string& text, std::string_view tail) {
   return text.size() >= tail.size() && same_text_nocase(text.substr(text.size() - tail.size()), std::string(tail));
@@ -53,19 +55,22 @@ class LineCells {
 
 // Turns one spreadsheet line into cells of one word each: blanks at both ends of a cell dropped,
 // inner ones made "_" (the first cell of a line loses all its blanks), "#" (which would end a data
-// record) made "_", an empty cell given empty_text. A cell that opens with a double quote runs to
-// its closing quote ("" inside stands for a quote), delimiters included, and keeps its quotes.
+// record) made "_"; an empty cell stays empty for the caller to fill. A cell that opens with a
+// double quote runs to its closing quote ("" inside stands for a quote), delimiters included. For a
+// .CSV output it keeps its quotes. A blank-separated output has no quoting a cell could use: the
+// cell loses its quotes, a quote inside it becomes "'" and a tab counts as a blank, so that the
+// reader takes it as one value whatever it held.
 class CellConverter {
  public:
-  explicit CellConverter(char delimiter) : delimiter_(delimiter) {}
+  CellConverter(char delimiter, bool blank_output) : delimiter_(delimiter), blank_output_(blank_output) {}
 
-  void convert(std::string_view line, std::string_view empty_text, LineCells& cells) {
+  void convert(std::string_view line, LineCells& cells) {
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
     cells.clear();
     size_t i = 0;
     for (bool first = true;; first = false) {
       const size_t end = one_cell(line, i, first);
-      cells.add(cell_.empty() ? empty_text : std::string_view(cell_));
+      cells.add(cell_);
       if (end >= line.size()) break;
       i = end + 1;
     }
@@ -79,21 +84,26 @@ class CellConverter {
     bool quoted = false;
     size_t j = i;
     for (; j < line.size(); ++j) {
-      const char c = line[j];
+      char c = line[j];
       if (quoted && c == '"') {
         const bool doubled = j + 1 < line.size() && line[j + 1] == '"';
-        cell_.append(doubled ? "\"\"" : "\"");
+        if (blank_output_) cell_.append(doubled ? "'" : "");
+        else cell_.append(doubled ? "\"\"" : "\"");
         if (doubled) ++j;
         else quoted = false;
         continue;
       }
       if (!quoted && c == delimiter_) break;
+      if (c == '\t' && blank_output_) c = ' ';
       if (c == ' ') {
         if (started && !first) cell_.push_back(' ');
         continue;
       }
-      if (c == '"' && !started) quoted = true;
+      const bool opening = c == '"' && !started;
+      if (opening) quoted = true;
       started = true;
+      if (opening && blank_output_) continue;
+      if (c == '"' && blank_output_) c = '\'';
       cell_.push_back(c == '#' ? '_' : c);
     }
     while (!cell_.empty() && cell_.back() == ' ') cell_.pop_back();
@@ -102,13 +112,15 @@ class CellConverter {
   }
 
   char delimiter_;
+  bool blank_output_;
   std::string cell_;
 };
 
 class SpreadsheetConverter {
  public:
   SpreadsheetConverter(const ConversionRequest& request, Progress* progress)
-      : request_(request), progress_(progress), missing_text_(shell().settings.missing_text) {}
+      : request_(request), progress_(progress), missing_text_(shell().settings.missing_text),
+        whole_missing_text_(whole_form(shell().settings)) {}
   ConversionResult run();
 
  private:
@@ -121,14 +133,29 @@ class SpreadsheetConverter {
   bool measure();
   bool check_width();
   bool write(std::FILE* out);
-  // The text of an empty cell on the k-th converted line.
-  std::string_view empty_text(int k) const {
-    return k == 0 && output_is_csv_ && request_.first_line_headings ? HEADING_FILLER : std::string_view(missing_text_);
+  // The missing-value text as a whole number, when the code is one ("-9999." gives "-9999"): a
+  // whole-number column reads only that form as missing.
+  static std::string whole_form(const Settings& settings) {
+    const double code = settings.missing_value_code;
+    return code == static_cast<double>(settings.missing_value_int) ? std::to_string(settings.missing_value_int)
+                                                                    : settings.missing_text;
+  }
+  // The k-th converted line is the heading line whose empty cells become "DUMMY".
+  bool heading_filler_line(int k) const { return k == 0 && output_is_csv_ && request_.first_line_headings; }
+  // An empty cell, or one holding the missing-value text already, has no value: it is written in
+  // its column's missing form. On the heading line only an empty cell is filled ("DUMMY").
+  bool holds_no_value(std::string_view cell, int k) const {
+    return cell.empty() || (!heading_filler_line(k) && cell == missing_text_);
+  }
+  std::string_view fill_text(size_t column, int k) const {
+    if (heading_filler_line(k)) return HEADING_FILLER;
+    return whole_[column] ? std::string_view(whole_missing_text_) : std::string_view(missing_text_);
   }
 
   const ConversionRequest& request_;
   Progress* progress_;
   const std::string missing_text_;
+  const std::string whole_missing_text_;
   ConversionResult result_;
   LineReader in_;
   int line_ = 0;  // physical line of the input
@@ -136,6 +163,8 @@ class SpreadsheetConverter {
   bool drop_first_ = false;
   std::vector<int> widths_;
   std::vector<int> missing_cells_;
+  std::vector<bool> whole_;   // every value of the column (heading line aside) is a whole number
+  std::vector<bool> filled_;  // the column has cells to fill with the missing text
   std::vector<bool> kept_;
   LineCells cells_;
   std::string out_line_;
@@ -152,6 +181,8 @@ bool SpreadsheetConverter::next_line(std::string_view& line) {
     return false;
   }
   line = std::string_view(text, length);
+  // A byte-order mark is no part of the first cell: left there, it would make it unreadable.
+  if (line_ == 1 && line.substr(0, UTF8_MARK.size()) == UTF8_MARK) line.remove_prefix(UTF8_MARK.size());
   return true;
 }
 
@@ -176,19 +207,19 @@ bool SpreadsheetConverter::choose_delimiter() {
   return true;
 }
 
-// Converts every line, measuring the columns: widths, the cells that hold only the missing text
-// (the first line of a .CSV output is its heading line and does not count), and the lines whose
-// cell count differs from the first one's.
+// Converts every line, measuring the columns: widths, the cells without a value and whether every
+// value is a whole number (the first line of a .CSV output is its heading line and does not
+// count), and the lines whose cell count differs from the first one's.
 bool SpreadsheetConverter::measure() {
   if (!in_.rewind()) return refuse(input_open_message(request_.input_path, InputOpen::CannotOpen));
   line_ = 0;
-  CellConverter converter(result_.input_delimiter);
+  CellConverter converter(result_.input_delimiter, !output_is_csv_);
   std::string_view line;
   if (drop_first_ && !next_line(line) && in_.too_long()) return false;
   int k = 0;
   while (next_line(line)) {
     if (!go_on(progress_, "converting", line_, 0)) return refuse(message(STOPPED_MESSAGE));
-    converter.convert(line, empty_text(k), cells_);
+    converter.convert(line, cells_);
     const size_t n = cells_.size();
     if (n > static_cast<size_t>(MAX_FIELDS)) {
       return refuse(format_message(message(136), request_.input_path.c_str()) +
@@ -198,6 +229,8 @@ bool SpreadsheetConverter::measure() {
       result_.reference_cells = static_cast<int>(n);
       widths_.assign(n, 0);
       missing_cells_.assign(n, 0);
+      whole_.assign(n, true);
+      filled_.assign(n, false);
     }
     ++k;
     if (n != widths_.size()) {
@@ -207,13 +240,23 @@ bool SpreadsheetConverter::measure() {
     }
     const bool heading = output_is_csv_ && k == 1;
     for (size_t c = 0; c < n; ++c) {
-      const std::string_view cell = cells_.cell(c);
+      std::string_view cell = cells_.cell(c);
+      if (holds_no_value(cell, k - 1)) {
+        if (heading_filler_line(k - 1)) widths_[c] = std::max(widths_[c], static_cast<int>(HEADING_FILLER.size()));
+        else filled_[c] = true;
+        if (!heading) ++missing_cells_[c];
+        continue;
+      }
       widths_[c] = std::max(widths_[c], static_cast<int>(cell.size()));
-      if (!heading && cell == missing_text_) ++missing_cells_[c];
+      std::int32_t whole = 0;
+      if (!heading && whole_[c] && check_whole(cell, whole) != NumberCheck::Good) whole_[c] = false;
     }
   }
   if (in_.too_long()) return false;
   result_.lines_written = k;
+  for (size_t c = 0; c < widths_.size(); ++c) {
+    if (filled_[c]) widths_[c] = std::max(widths_[c], static_cast<int>(fill_text(c, 1).size()));
+  }
   return true;
 }
 
@@ -239,19 +282,20 @@ bool SpreadsheetConverter::check_width() {
 bool SpreadsheetConverter::write(std::FILE* out) {
   if (!in_.rewind()) return refuse(input_open_message(request_.input_path, InputOpen::CannotOpen));
   line_ = 0;
-  CellConverter converter(result_.input_delimiter);
+  CellConverter converter(result_.input_delimiter, !output_is_csv_);
   std::string_view line;
   if (drop_first_) next_line(line);
   for (int k = 0; k < result_.lines_written && next_line(line); ++k) {
     if (!go_on(progress_, "writing", k + 1, result_.lines_written)) return refuse(message(STOPPED_MESSAGE));
-    converter.convert(line, empty_text(k), cells_);
+    converter.convert(line, cells_);
     out_line_.clear();
     bool first = true;
     for (size_t c = 0; c < cells_.size(); ++c) {
       if (!kept_[c]) continue;
       if (!first) out_line_.push_back(result_.output_delimiter);
       first = false;
-      const std::string_view cell = cells_.cell(c);
+      std::string_view cell = cells_.cell(c);
+      if (holds_no_value(cell, k)) cell = fill_text(c, k);
       out_line_.append(static_cast<size_t>(widths_[c]) - cell.size(), ' ');
       out_line_.append(cell);
     }

@@ -1,8 +1,9 @@
 #pragma once
 // Spreadsheet text conversion: a text file saved by a spreadsheet (cells separated by tabs, commas
 // or semicolons) becomes a data file the loader reads: blank-separated (".DAT") or keeping the
-// input's separator (".CSV"). Every empty cell gets the configured missing-value text, every cell
-// becomes one word, the columns are right-aligned and columns without any value are removed.
+// input's separator (".CSV"). Every empty cell gets the configured missing-value text (as a whole
+// number in a column of whole numbers), every cell becomes one word that the loader reads back as
+// one value, the columns are right-aligned and columns without any value are removed.
 
 #include <cstdint>
 #include <string>

@@ -216,7 +216,7 @@ bool same_file(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-std::string readable_copy(OutputFile& file, const std::string& folder) {
+std::string readable_copy(OutputFile& file, const std::string& folder, const std::string& mark) {
   if (!file.flush()) return file.temp_path();
   FilePtr in(std::fopen(file.temp_path().c_str(), "rb"));
   if (!in) return file.temp_path();
@@ -224,8 +224,13 @@ std::string readable_copy(OutputFile& file, const std::string& folder) {
   char block[1 << 15];
   for (size_t got; (got = std::fread(block, 1, sizeof block, in.get())) > 0;) text.append(block, got);
   if (std::ferror(in.get()) != 0) return file.temp_path();
-  const std::string copy = folder + file_name_of(file.path());
-  return replace_private_text(copy, text) ? copy : file.temp_path();
+  std::string name = file_name_of(file.path());
+  const size_t dot = name.rfind('.');
+  name.insert(dot == std::string::npos || dot == 0 ? name.size() : dot, mark);
+  const std::string copy = folder + name;
+  if (!replace_private_text(copy, text)) return file.temp_path();
+  ::chmod(copy.c_str(), S_IRUSR);
+  return copy;
 }
 
 }  // namespace kolm

@@ -59,11 +59,13 @@ class OutputFile {
 // temporary is removed.
 bool commit_outputs(const std::vector<OutputFile*>& files, std::string& failed_path);
 
-// What a file holds so far, for another program to show while the run goes on: a private copy
-// under the file's own name in folder (which ends in the separator). The temporary file is not the
-// user's file, its name means nothing to them and it is gone when the run ends. Flushes the file
-// first; returns the temporary's path when no copy can be made.
-std::string readable_copy(OutputFile& file, const std::string& folder);
+// What a file holds so far, for another program to show while the run goes on: a private copy in
+// folder (which ends in the separator) under the file's own name with mark put before its
+// extension ("ACOMP000 (copy, deleted at exit).TXT"), read-only, so that the editor showing it
+// says what it is and notes typed there cannot be saved into it as if it were the report. The
+// temporary file is not the user's file, its name means nothing to them and it is gone when the
+// run ends. Flushes the file first; returns the temporary's path when no copy can be made.
+std::string readable_copy(OutputFile& file, const std::string& folder, const std::string& mark);
 
 // True when both paths name one existing file (same device and inode), whatever the links or
 // spellings between them: an output that would replace one of its run's inputs.

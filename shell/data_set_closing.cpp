@@ -9,6 +9,7 @@
 #include "core/string_table.h"
 #include "datasets/data_set.h"
 #include "datasets/data_set_save.h"
+#include "platform/paths.h"
 #include "platform/ui_port.h"
 #include "shell/output.h"
 
@@ -45,12 +46,12 @@ int save_data_set_by_slot(int slot) {
   FileChooserRequest request;
   request.title = format_message(message(155), set->name.c_str());
   request.initial_dir = shell().working_dir;
-  request.initial_name = set->name + ".DAT";
+  request.initial_name = file_name_of(free_save_proposal(shell().working_dir, set->name, "DAT"));
   request.filters = {{"Data Files (*.DAT)", "*.dat"}, {"All Files (*.*)", "*.*"}};
   request.mode = FileChooserMode::Save;
   std::vector<std::string> paths;
   if (!ui().choose_file(request, paths) || paths.empty()) return 1;
-  if (!confirm_overwrite(paths.front())) return 0;
+  if (!confirm_save_outputs(paths.front())) return 0;
   SaveRequest save;
   save.slot = slot;
   save.output_path = paths.front();

@@ -13,12 +13,43 @@
 #include "platform/paths.h"
 #include "shell/data_set_closing.h"
 #include "shell/output.h"
+#include "core/quoted_text.h"
 
 namespace kolm {
 namespace {
 
-bool can_write_in_quotes(const std::string& text) {
-  return text.find_first_of("\"\r\n") == std::string::npos;
+constexpr int NO_FILES_MESSAGE = 922;    // data-set name
+constexpr int LINE_BREAK_MESSAGE = 923;  // data-set name, path
+
+// The fields of a project line: quoted ones by the rule of core/quoted_text.h, unquoted ones (written by hand) up
+// to the next blank; outside quotes "#" begins a comment. False on a quote left open.
+bool split_project_fields(const std::string& line, std::vector<std::string>& fields) {
+  fields.clear();
+  size_t i = 0;
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  for (;;) {
+    while (i < line.size() && blank(line[i])) ++i;
+    if (i >= line.size() || line[i] == '#') return true;
+    std::string field;
+    if (line[i] != '"') {
+      while (i < line.size() && !blank(line[i]) && line[i] != '#' && line[i] != '"') field.push_back(line[i++]);
+      fields.push_back(field);
+      continue;
+    }
+    for (++i;; ++i) {
+      if (i >= line.size()) return false;
+      if (line[i] != '"') {
+        field.push_back(line[i]);
+      } else if (i + 1 < line.size() && line[i + 1] == '"') {
+        field.push_back('"');
+        ++i;
+      } else {
+        break;
+      }
+    }
+    ++i;
+    fields.push_back(field);
+  }
 }
 
 // The path itself when it opens; else the file of the same name in the project's folder (a project
@@ -88,13 +119,12 @@ int load_entry(const std::string& line, int line_number, const std::string& proj
 }  // namespace
 
 std::string project_line(const DataSet& set) {
-  return format_text("\"%s\" \"%s\" \"%s\"\n", set.data_path.c_str(), set.param_path.c_str(), set.name.c_str());
+  return quote_text(set.data_path) + " " + quote_text(set.param_path) + " " + quote_text(set.name) + "\n";
 }
 
 bool parse_project_line(const std::string& line, std::string& data_path, std::string& param_path, std::string& name) {
   std::vector<std::string> fields;
-  int status = 0;
-  if (split_fields(line, 3, ' ', status, fields) != 3 || status != 0) return false;
+  if (!split_project_fields(line, fields) || fields.size() != 3) return false;
   for (std::string& field : fields) {
     if (field.empty()) return false;
   }
@@ -104,16 +134,30 @@ bool parse_project_line(const std::string& line, std::string& data_path, std::st
   return true;
 }
 
-Status write_project_file(const std::string& path) {
-  OutputFile file;
-  bool writable = file.open(path);
-  const DataSetsState& state = data_sets();
-  for (const auto& set : state.open_data_sets) {
-    if (!writable || !set || !set->saved) continue;
-    // A quote or a line end in a path could not be read back as one field.
-    if (!can_write_in_quotes(set->data_path) || !can_write_in_quotes(set->param_path)) writable = false;
-    else std::fputs(project_line(*set).c_str(), file.get());
+std::string project_entry_fault(const DataSet& set) {
+  if (set.data_path.empty() || set.param_path.empty()) return format_message(message(NO_FILES_MESSAGE), set.name.c_str());
+  // A line end would split the project line: such a name cannot be listed.
+  for (const std::string* text : {&set.data_path, &set.param_path, &set.name}) {
+    if (text->find_first_of("\r\n") != std::string::npos)
+      return format_message(message(LINE_BREAK_MESSAGE), set.name.c_str(), text->c_str());
   }
+  return std::string();
+}
+
+Status write_project_file(const std::string& path) {
+  const DataSetsState& state = data_sets();
+  std::string text;
+  for (const auto& set : state.open_data_sets) {
+    if (!set || !set->saved) continue;
+    const std::string fault = project_entry_fault(*set);
+    if (!fault.empty()) {
+      set_message(fault);
+      return STATUS_FAIL;
+    }
+    text += project_line(*set);
+  }
+  OutputFile file;
+  const bool writable = file.open(path) && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
   if (!writable || !file.commit()) {
     set_message(format_message(message(62), path.c_str()));
     return STATUS_FAIL;

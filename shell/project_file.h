@@ -19,13 +19,19 @@ constexpr int PROJECT_FAULTY = 0;     // a file missing, a name in use, a faulty
 constexpr int PROJECT_NOT_READ = 88;  // memory ran out or a data file could not be read
 
 // The line of one data set, and its reading back: false when the line does not hold the three
-// quoted fields.
+// fields. Each field is quoted; a quote inside it is written twice and "#" inside it is text, so
+// any path or name reads back as it was. Unquoted fields (a line written by hand) end at a blank.
 std::string project_line(const DataSet& data_set);
 bool parse_project_line(const std::string& line, std::string& data_path, std::string& param_path,
                         std::string& name);
 
-// Writes a line for every saved open data set. STATUS_FAIL with message 62 in message_buffer (not
-// reported) when the file cannot be written; an earlier file then stays as it was.
+// Why a saved data set cannot be listed: it has no data file or parameter file of its own, or a
+// path holds a line end. Empty when it can.
+std::string project_entry_fault(const DataSet& data_set);
+
+// Writes a line for every saved open data set. STATUS_FAIL with the text in message_buffer (not
+// reported) when a data set cannot be listed (nothing is written) or when the file cannot be
+// written (message 62); an earlier file then stays as it was.
 Status write_project_file(const std::string& path);
 
 struct ProjectLoad {

@@ -36,12 +36,12 @@ int chosen_slot(const Dialog& dialog) { return slot_of_listed(dialog.selection(D
 
 int chosen_delimiter(const Dialog& dialog) { return delimiter_of_choice(dialog.selection(DELIMITER)); }
 
-// The working folder, the data set's name and the extension of the delimiter; caret at the end.
+// The working folder, the data set's name and the extension of the delimiter (numbered when that
+// data file or its parameter file exists); caret at the end.
 void propose_output(Dialog& dialog) {
   const DataSet* set = data_set_at(chosen_slot(dialog));
   if (set == nullptr) return;
-  const std::string name = set->name + "." + data_extension_for(chosen_delimiter(dialog));
-  dialog.set_text(OUTPUT_PATH, join_path(shell().working_dir, name));
+  dialog.set_text(OUTPUT_PATH, free_save_proposal(shell().working_dir, set->name, data_extension_for(chosen_delimiter(dialog))));
   dialog.set_selected_range(OUTPUT_PATH, -1, -1);
 }
 
@@ -85,6 +85,9 @@ SaveRequest gather(const Dialog& dialog) {
   const std::string code = dialog.text(MISSING_CODE);
   request.missing_code = code.find_first_not_of(' ') == std::string::npos ? std::string(1, ' ') : code;
   request.progress = status_progress();
+  // The data set lives in the saved files from now on: a project lists these, and a data set made
+  // by a utility gets files of its own.
+  request.move_paths = true;
   return request;
 }
 
@@ -108,7 +111,7 @@ void show_file(Dialog& dialog, int button) {
 }
 
 bool save(Dialog& dialog, SaveRequest& request) {
-  if (!confirm_overwrite(request.output_path)) return false;
+  if (!confirm_save_outputs(request.output_path)) return false;
   DataSet& set = *data_set_at(request.slot);
   const std::string replay = save_batch_command(set, request);
   set.delimiter = request.delimiter;

@@ -9,6 +9,7 @@
 #include "datasets/data_set.h"
 #include "datasets/data_set_save.h"
 #include "datasets/load_data_set.h"
+#include "platform/paths.h"
 #include "platform/ui_port.h"
 #include "shell/data_set_closing.h"
 #include "shell/menu_state.h"
@@ -22,6 +23,12 @@ namespace kolm {
 namespace {
 
 const std::vector<FileFilter> PROJECT_FILTERS = {{"Project Files (*.APF)", "*.apf"}, {"All Files (*.*)", "*.*"}};
+
+// A name typed without an extension gets ".APF", so that the load chooser's filter shows it.
+std::string with_project_extension(const std::string& path) {
+  const std::string name = file_name_of(path);
+  return name.empty() || name.find('.') != std::string::npos ? path : path + ".APF";
+}
 
 void update_menu() {
   if (MainWindow* window = main_window()) window->set_data_menu_state(data_sets().n_open_data_sets == 0);
@@ -70,11 +77,13 @@ void save_project_command() {
   request.initial_dir = shell().working_dir;
   request.filters = PROJECT_FILTERS;
   request.mode = FileChooserMode::Save;
+  request.default_extension = "APF";
   std::string path;
   while (path.empty()) {
     std::vector<std::string> paths;
     if (!ui().choose_file(request, paths) || paths.empty()) return;
-    if (confirm_overwrite(paths.front())) path = paths.front();
+    const std::string chosen = with_project_extension(paths.front());
+    if (confirm_overwrite(chosen)) path = chosen;
   }
   save_all_data_sets();
   if (write_project_file(path) != STATUS_OK) {

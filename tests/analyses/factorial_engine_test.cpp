@@ -137,8 +137,10 @@ TEST_F(PcaTest, ReportAndPlaneMatchGoldenFiles) {
   port.saved = 2, port.objects = 4, port.variables = 4, port.plane = 2;
   ASSERT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_OK);
   EXPECT_EQ(port.shown_line, -(13 + 4));
-  // The editor was shown the report so far under the report's own name, outside the output folder.
-  EXPECT_EQ(port.shown_report, scratch.file("ACOMP000.TXT"));
+  // The editor was shown the report so far, outside the output folder, in a read-only copy whose
+  // name (the editor's title) says it is a copy that goes at exit.
+  EXPECT_EQ(port.shown_report, scratch.file("ACOMP000 (copy, deleted at exit).TXT"));
+  EXPECT_EQ(std::filesystem::status(port.shown_report).permissions(), std::filesystem::perms::owner_read);
   const std::string so_far = read_file(port.shown_report);
   ASSERT_FALSE(so_far.empty());
   EXPECT_EQ(read_file(output("ACOMP000.TXT")).substr(0, so_far.size()), so_far);
@@ -605,7 +607,7 @@ TEST_F(FailureTest, CancelledFactorChoiceKeepsTheReportOnly) {
   EXPECT_EQ(run_factorial(factorial(), run_environment(), port), STATUS_FAIL);
   EXPECT_TRUE(ui->boxes.empty());
   // The user saw the report up to the eigenvalues (a copy in the scratch folder) and keeps it.
-  EXPECT_EQ(port.shown_report, scratch.file("ACORR000.TXT"));
+  EXPECT_EQ(port.shown_report, scratch.file("ACORR000 (copy, deleted at exit).TXT"));
   const std::string report = read_file(output("ACORR000.TXT"));
   EXPECT_EQ(report, read_file(port.shown_report));
   EXPECT_NE(report.find("|  1 |"), std::string::npos);  // the eigenvalue table

@@ -101,11 +101,13 @@ TEST_F(ClusteringRun, RecoversSeparatedGroupsAndReportsTheirInertia) {
     for (int i = 0; i < 2; ++i) between += masses[c] * std::pow(s[i] / masses[c] - g[i], 2);
   const std::string report = test::slurp(result.report_path);
   EXPECT_NEAR(reported(report, 721), within, 1e-6);
-  // While the classes were chosen, the report so far was readable under its own name in the
-  // scratch folder, and what it held then opens the final report.
+  // While the classes were chosen, the report so far was readable in the scratch folder, in a
+  // read-only copy named as one, and what it held then opens the final report.
   ASSERT_FALSE(port.asked.empty());
   const std::string& shown = port.asked.front().report_path;
-  EXPECT_EQ(shown, scratch.file(std::filesystem::path(result.report_path).filename().string()));
+  const std::filesystem::path report_name = std::filesystem::path(result.report_path).filename();
+  EXPECT_EQ(shown, scratch.file(report_name.stem().string() + " (copy, deleted at exit)" + report_name.extension().string()));
+  EXPECT_EQ(std::filesystem::status(shown).permissions(), std::filesystem::perms::owner_read);
   const std::string so_far = test::slurp(shown);
   ASSERT_FALSE(so_far.empty());
   EXPECT_EQ(report.substr(0, so_far.size()), so_far);

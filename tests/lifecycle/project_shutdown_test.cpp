@@ -66,6 +66,64 @@ TEST(ProjectLine, QuotedFieldsReadBack) {
   }
 }
 
+// Any folder or name a data set can have loads back through the project: "#" and quotes inside
+// the quoted fields are text, blanks and UTF-8 or Latin-1 bytes pass as they are, and lines of
+// earlier projects (quoted without escapes, or written by hand without quotes) still read.
+TEST_F(LifecycleTest, ProjectRoundTripsAnyFolderAndName) {
+  const struct {
+    const char* folder;
+    const char* name;
+  } cases[] = {
+      {"wave #2", "wave"},           {"say \"hi\"", "quoted"},     {"two  blanks", "blanks"},
+      {"citt\xC3\xA0", "utf8"},       {"caf\xE9", "latin1"},        {"plain", "No # \"one\""},
+      {"end quote\"", "#first"},
+  };
+  for (const auto& c : cases) {
+    const fs::path folder = files.path() / c.folder;
+    fs::create_directory(folder);
+    for (const char* file : {"shops.TXT", "shops.csv"}) fs::copy_file(example(file), folder / file);
+    load(c.name, (folder / "shops.TXT").string(), (folder / "shops.csv").string());
+  }
+  ASSERT_EQ(write_project_file(files.file("p.APF")), STATUS_OK) << diagnostics().text();
+  std::vector<std::vector<std::string>> before;  // name, data file, parameter file
+  for (const auto& set : data_sets().open_data_sets) {
+    if (set) before.push_back({set->name, set->data_path, set->param_path});
+  }
+  reset_data_sets();
+  ProjectLoad project;
+  ASSERT_EQ(load_project_file(files.file("p.APF"), project), PROJECT_LOADED) << diagnostics().text();
+  ASSERT_EQ(project.slots.size(), before.size());
+  for (size_t k = 0; k < before.size(); ++k) {
+    const DataSet& loaded = *data_set_at(project.slots[k]);
+    SCOPED_TRACE(before[k][0]);
+    EXPECT_EQ((std::vector<std::string>{loaded.name, loaded.data_path, loaded.param_path}), before[k]);
+    EXPECT_EQ(loaded.n_units, 12);
+  }
+
+  std::string data, param, name;
+  ASSERT_TRUE(parse_project_line("\"C:\\old\\a.csv\" \"C:\\old\\a.TXT\" \"a\"  # a comment", data, param, name));
+  EXPECT_EQ(data, "C:\\old\\a.csv");
+  EXPECT_EQ(name, "a");
+  ASSERT_TRUE(parse_project_line("/x/a.csv /x/a.TXT a", data, param, name));
+  EXPECT_EQ(param, "/x/a.TXT");
+  for (const char* faulty : {"\"a\" \"b\" \"c\" \"d\"", "\"a\" \"b # c\"", "\"a\" \"b\" \"c\"\""}) {
+    EXPECT_FALSE(parse_project_line(faulty, data, param, name)) << faulty;
+  }
+}
+
+// A data set that has no files of its own cannot be listed: the project is refused with the
+// reason, and an earlier project file stays as it was.
+TEST_F(LifecycleTest, ProjectRefusesADataSetWithoutFiles) {
+  load("shops", example("shops.TXT"), example("shops.csv"));
+  const int made = load("made", example("survey.TXT"), example("survey.csv"));
+  data_set_at(made)->data_path.clear();
+  data_set_at(made)->param_path.clear();
+  files.write("p.APF", "earlier");
+  EXPECT_EQ(write_project_file(files.file("p.APF")), STATUS_FAIL);
+  EXPECT_EQ(diagnostics().text(), format_message(message(922), "made"));
+  EXPECT_EQ(files.read("p.APF"), "earlier");
+}
+
 // Saved data sets are listed and load back; an unsaved one (its save cancelled) has no line.
 TEST_F(LifecycleTest, ProjectSavesAndLoadsItsDataSets) {
   load("survey", example("survey.TXT"), example("survey.csv"));

@@ -144,6 +144,49 @@ TEST_F(SaveCommandsTest, SaveDialogRefusesAMissingCodeThatIsAValue) {
   EXPECT_EQ(data_set_at(slot)->missing_code, -9999);
 }
 
+// The working folder holds the user's shops.csv and shops.TXT: the proposal replaces neither (a
+// name differing only in case counts as taken), a typed name that would replace the parameter file
+// asks about it ("No" writes nothing), and the save moves the data set to its new files, which a
+// project saved without an extension (it gets .APF) lists and loads back.
+TEST_F(SaveCommandsTest, SaveDialogReplacesNoFileUnaskedAndMovesTheDataSet) {
+  files.write("shops.csv", "mine");
+  files.write("shops.TXT", "mine");
+  load("shops", ".csv");
+  std::string proposal;
+  push_dialog_script([&](Dialog& d) {
+    choose_item(d, DATA_SETS, 0);
+    choose_item(d, DELIMITER, 1);
+    proposal = d.text(OUTPUT_PATH);
+    d.set_text(OUTPUT_PATH, files.file("shops.CSV"));
+    click(d, OK_BUTTON);
+    d.set_text(OUTPUT_PATH, proposal);
+    click(d, OK_BUTTON);
+    click(d, LEAVE_BUTTON);
+  });
+  ui->box_answers = {ANSWER_NO, ANSWER_OK};
+  window->command(CMD_SAVE_DATA_SET);
+  EXPECT_EQ(proposal, files.file("shops001.CSV"));
+  ASSERT_GE(ui->boxes.size(), 1u);
+  EXPECT_EQ(ui->boxes[0].text, format_message(message(321), files.file("shops.TXT").c_str()));
+  EXPECT_FALSE(fs::exists(files.file("shops.CSV")));
+  EXPECT_EQ(files.read("shops.TXT"), "mine");
+  EXPECT_EQ(files.read("shops.csv"), "mine");
+  const DataSet& set = *data_set_at(find_data_set("shops"));
+  EXPECT_EQ(set.data_path, files.file("shops001.CSV"));
+  EXPECT_EQ(set.param_path, files.file("shops001.TXT"));
+
+  ui->file_answers = {{files.file("p")}};
+  window->command(CMD_SAVE_PROJECT);
+  ASSERT_TRUE(fs::exists(files.file("p.APF")));
+  EXPECT_FALSE(fs::exists(files.file("p")));
+  window->command(CMD_CLOSE_ALL);
+  ui->file_answers = {{files.file("p.APF")}};
+  window->command(CMD_LOAD_PROJECT);
+  ASSERT_EQ(data_sets().n_open_data_sets, 1);
+  EXPECT_EQ(data_set_at(find_data_set("shops"))->data_path, files.file("shops001.CSV"));
+  EXPECT_EQ(data_set_at(find_data_set("shops"))->n_units, 12);
+}
+
 // Closing an unsaved data set: "Yes" ticks the save box and closes nothing until the save is done
 // with a second OK; the dialog ends when no data set is left.
 TEST_F(SaveCommandsTest, CloseOffersToSaveFirst) {

@@ -150,4 +150,54 @@ TEST(Kolmbatch, SaveRefusesAMissingCodeThatIsAValue) {
   EXPECT_EQ(temp.read("out.csv"), " 0,a\n 2,b\n-1,c\n 0,d\n");
 }
 
+// A factorial analysis run with a relative --out names its matrix and plane files whole in the
+// .PCS file, so a clustering started from another folder finds them; after the folder has moved,
+// they are found beside the .PCS file.
+TEST(Kolmbatch, ClusteringFindsTheFilesOfARelativeOutFolder) {
+  kolm::test::TempDir temp, work, elsewhere;
+  const std::string examples = std::string(KOLM_SOURCE_DIR) + "/examples/";
+  std::filesystem::create_directory(work.path() / "res");
+  const BatchRun pca = kolm::test::run_kolmbatch(
+      {"pca", "--param", examples + "survey.TXT", "--data", examples + "survey.csv", "--out", "res", "--active",
+       "4,5,10", "--label", "1", "--factors", "2,0,0,2"},
+      work.dir(), temp.path().string());
+  ASSERT_EQ(pca.status, 0) << pca.err;
+  const std::string head = work.read("res/survey.PCS");
+  const std::string stored = head.substr(2, head.find('\0', 2) - 2);
+  EXPECT_EQ(stored, work.file("res/survey.tmp"));
+  const std::vector<std::string> cluster = {"--runs", "3", "--kept", "2", "--classes", "4", "--choose", "3"};
+  for (const char* folder : {"res", "moved"}) {
+    SCOPED_TRACE(folder);
+    if (std::string(folder) == "moved") std::filesystem::rename(work.path() / "res", work.path() / "moved");
+    std::vector<std::string> args = {"cluster", "--pcs", work.file(std::string(folder) + "/survey.PCS")};
+    args.insert(args.end(), cluster.begin(), cluster.end());
+    const BatchRun run = kolm::test::run_kolmbatch(args, elsewhere.dir(), temp.path().string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(work.file(std::string(folder) + "/NGCLAS03.CSV")));
+  }
+}
+
+// Two data files of the same name from different folders: --name tells them apart, and the project
+// loads both back.
+TEST(Kolmbatch, ProjectSaveNamesEachDataSet) {
+  kolm::test::TempDir temp, other;
+  const std::string examples = std::string(KOLM_SOURCE_DIR) + "/examples/";
+  for (const char* file : {"shops.TXT", "shops.csv"}) std::filesystem::copy_file(examples + file, other.file(file));
+  const std::vector<std::string> first = {"--param", examples + "shops.TXT", "--data", examples + "shops.csv"};
+  std::vector<std::string> save = {"project", "--save", temp.file("p.APF")};
+  save.insert(save.end(), first.begin(), first.end());
+  save.insert(save.end(), {"--param", other.file("shops.TXT"), "--data", other.file("shops.csv")});
+  const BatchRun unnamed = kolmbatch(temp, save);
+  EXPECT_EQ(unnamed.status, 1);
+  EXPECT_NE(unnamed.err.find("shops"), std::string::npos) << unnamed.err;
+  save.insert(save.end(), {"--name", "other shops"});
+  const BatchRun named = kolmbatch(temp, save);
+  ASSERT_EQ(named.status, 0) << named.err;
+  const BatchRun loaded = kolmbatch(temp, {"project", "--load", temp.file("p.APF")});
+  ASSERT_EQ(loaded.status, 0) << loaded.err;
+  EXPECT_NE(loaded.out.find("# shops\n"), std::string::npos) << loaded.out;
+  EXPECT_NE(loaded.out.find("# other shops\n"), std::string::npos) << loaded.out;
+  EXPECT_EQ(kolmbatch(temp, {"project", "--save", temp.file("q.APF"), "--name", "x"}).status, 1);
+}
+
 }  // namespace

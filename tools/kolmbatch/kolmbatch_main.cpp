@@ -55,7 +55,8 @@ const Verb VERBS[] = {
      "save --param FILE --data FILE --to DATAFILE [--delimiter SPACE|COMMA|SEMICOLON] [--headings] [--quote-ids]\n"
      "      [--missing CODE] [--replace] [--progress]"},
     {"project", run_project,
-     "project --save FILE --param FILE --data FILE [--param FILE --data FILE]... [--replace] [--progress]\n"
+     "project --save FILE --param FILE --data FILE [--name NAME] [--param FILE --data FILE [--name NAME]]...\n"
+     "      [--replace] [--progress]\n"
      "  kolmbatch project --load FILE [--progress]"},
     {"convert", run_convert, "convert --in FILE --out FILE [--headings] [--replace] [--progress]"},
     {"cluster", run_cluster,

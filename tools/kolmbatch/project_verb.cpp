@@ -1,6 +1,7 @@
 // kolmbatch project: writes a project file listing data sets loaded as the load dialog does, or
 // loads a project as File > Load a Project does and prints the statistics of each data set.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -22,27 +23,42 @@ std::string absolute(const std::string& path) {
   return error ? path : whole.lexically_normal().string();
 }
 
-int save_project(const std::string& project, const Arguments& rest, bool replace, Progress* progress) {
-  std::vector<std::pair<std::string, std::string>> pairs;  // parameter file, data file
+// One data set of project --save: its files and, with --name, its name.
+struct ProjectEntry {
+  std::string param, data, name;
+};
+
+// Each --param, --data or --name fills the current data set's field; a field given again starts
+// the next data set.
+bool parse_entries(const Arguments& rest, std::vector<ProjectEntry>& entries) {
   for (size_t i = 0; i < rest.size(); i += 2) {
-    const bool param = rest[i] == "--param";
-    if ((!param && rest[i] != "--data") || i + 1 >= rest.size()) {
-      std::fprintf(stderr, "kolmbatch: unexpected or incomplete option %s\n", rest[i].c_str());
-      return 1;
+    const std::string& option = rest[i];
+    if ((option != "--param" && option != "--data" && option != "--name") || i + 1 >= rest.size()) {
+      std::fprintf(stderr, "kolmbatch: unexpected or incomplete option %s\n", option.c_str());
+      return false;
     }
-    if (param) pairs.emplace_back(rest[i + 1], std::string());
-    else if (!pairs.empty() && pairs.back().second.empty()) pairs.back().second = rest[i + 1];
-    else pairs.emplace_back(std::string(), rest[i + 1]);
+    const auto field = [&option](ProjectEntry& e) -> std::string& {
+      return option == "--param" ? e.param : option == "--data" ? e.data : e.name;
+    };
+    if (entries.empty() || !field(entries.back()).empty()) entries.emplace_back();
+    field(entries.back()) = rest[i + 1];
   }
-  if (pairs.empty()) {
-    std::fprintf(stderr, "kolmbatch: project --save needs --param FILE --data FILE for each data set\n");
-    return 1;
-  }
+  const bool complete = !entries.empty() && std::all_of(entries.begin(), entries.end(), [](const ProjectEntry& e) {
+    return !e.param.empty() && !e.data.empty();
+  });
+  if (!complete) std::fprintf(stderr, "kolmbatch: project --save needs --param FILE --data FILE for each data set\n");
+  return complete;
+}
+
+int save_project(const std::string& project, const Arguments& rest, bool replace, Progress* progress) {
+  std::vector<ProjectEntry> entries;
+  if (!parse_entries(rest, entries)) return 1;
   std::vector<std::string> inputs;
-  for (const auto& [param, data] : pairs) inputs.insert(inputs.end(), {param, data});
+  for (const ProjectEntry& e : entries) inputs.insert(inputs.end(), {e.param, e.data});
   if (!outputs_may_be_written({project}, inputs, replace)) return 1;
-  for (const auto& [param, data] : pairs) {
-    LoadRequest request{absolute(data), absolute(param), std::filesystem::path(data).stem().string()};
+  for (const ProjectEntry& e : entries) {
+    const std::string name = e.name.empty() ? std::filesystem::path(e.data).stem().string() : e.name;
+    LoadRequest request{absolute(e.data), absolute(e.param), name};
     request.progress = progress;
     if (!new_data_set_slot()) {
       set_message(message(88));
