@@ -227,8 +227,11 @@ void numeric_kind(Variable& v, const ForeignDescription& d, const ForeignVariabl
 }  // namespace
 
 bool wants_distinct_numbers(const ForeignVariable& v) {
-  return !v.is_string && (!v.labels.empty() || v.measure == ForeignMeasure::Nominal ||
-                          v.measure == ForeignMeasure::Ordinal);
+  if (v.is_string) return false;
+  if (v.measure == ForeignMeasure::Nominal || v.measure == ForeignMeasure::Ordinal) return true;
+  // Labels that only name declared missing values ("-1 Refused" on an income) make no categories.
+  return std::any_of(v.labels.begin(), v.labels.end(),
+                     [&v](const ForeignLabel& l) { return !declared_missing_number(v, l.number); });
 }
 
 int decimals_needed(double x, int current) {

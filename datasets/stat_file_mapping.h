@@ -29,7 +29,8 @@ struct ForeignProfile {
   int longest = 0;                  // longest trimmed text
 };
 
-// Whether the values of a variable are gathered as distinct numbers or texts.
+// Whether a numeric variable may become CATEGORIAL, so its distinct values are gathered: it is
+// nominal or ordinal, or labels a value that is not declared missing.
 bool wants_distinct_numbers(const ForeignVariable& variable);
 
 // Adds one value to a profile (no allocation once a value has been seen before).
