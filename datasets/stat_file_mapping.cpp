@@ -126,13 +126,15 @@ void set_categories(Variable& v, const std::vector<Category>& categories, bool t
     const std::string value = texts ? categories[c].text : number_text(categories[c].number);
     if (fits_as_code(value)) natural[c] = value;
   }
-  // A text code that equals another only in case would match both.
+  // A text code that equals another only in case would match both: neither is kept.
+  std::vector<bool> clash(natural.size(), false);
   for (size_t c = 0; c < natural.size(); ++c) {
     for (size_t d = 0; d < natural.size(); ++d) {
-      if (c != d && !natural[c].empty() && same_text_nocase(natural[c], natural[d]) && natural[c] != natural[d]) {
-        natural[c].clear();
-      }
+      if (c != d && !natural[c].empty() && same_text_nocase(natural[c], natural[d])) clash[c] = true;
     }
+  }
+  for (size_t c = 0; c < natural.size(); ++c) {
+    if (clash[c]) natural[c].clear();
   }
   std::vector<std::string> used;
   for (const std::string& n : natural) {

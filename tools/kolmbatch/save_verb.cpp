@@ -34,6 +34,7 @@ int save_slot(int slot, const LoadRequest& load, const SaveRequest& save) {
   }
   if (result.outcome != LoadOutcome::Loaded) return 1;  // already shown on standard error
   ++data_sets().n_open_data_sets;
+  show_load_notices(result);
   if (result.data_errors > 0) show_data_errors(set);
   if (save_data_set(save) != STATUS_OK) return buffer_failure();
   std::printf("%s\n", console_text(format_message(message(332), save.output_path.c_str())).c_str());
