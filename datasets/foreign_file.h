@@ -58,7 +58,8 @@ struct ForeignDescription {
 };
 
 // One value as read. Missing values of every kind (system-missing, declared, tagged) arrive as
-// missing; string values are not trimmed and live only during the call.
+// missing, a declared one with its number; string values are not trimmed and live only during
+// the call.
 struct ForeignValue {
   bool missing = false;
   double number = 0;

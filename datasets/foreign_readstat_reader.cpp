@@ -295,9 +295,12 @@ int on_value(int row, readstat_variable_t* variable, readstat_value_t value, voi
     out.missing = !v.missing.empty() && declared_missing_text(v, out.text);
   } else {
     out.missing = readstat_value_is_missing(value, variable) != 0;
-    if (!out.missing) {
+    // A declared missing value keeps its number (the invalid-value code our files declare).
+    if (!readstat_value_is_system_missing(value) && !readstat_value_is_tagged_missing(value)) {
       out.number = readstat_double_value(value);
-      out.missing = std::isnan(out.number);
+      out.missing = out.missing || std::isnan(out.number);
+    } else {
+      out.number = 0;
     }
   }
   if (!c->sink->value(row, index, out)) {

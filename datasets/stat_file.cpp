@@ -159,6 +159,10 @@ void CacheSink::store(size_t i, const ForeignValue& value, std::int64_t row) {
   const Variable& v = set_.vars[i];
   const bool is_string = d_.variables[static_cast<size_t>(v.column)].is_string;
   if (v.kind == ID) return id_value(i, value, is_string);
+  // Our own files declare the invalid-value code missing: it reads back as invalid.
+  if (value.missing && !is_string && value.number == invalid_d_) {
+    return bad(i, number_text(value.number), INVALID_CODE_MESSAGE);
+  }
   if (v.kind == CATEGORIAL) return categorial_value(i, value, is_string);
   if (value.missing) return missing(i);
   double x = value.number;

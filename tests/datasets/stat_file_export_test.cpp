@@ -201,6 +201,10 @@ TEST_F(StatExportTest, OurReaderReadsOurFiles) {
         EXPECT_NEAR(v.mean, original.vars[i].mean, 1e-9 * std::fabs(v.mean));
         EXPECT_EQ(v.n_valid, original.vars[i].n_valid);
       }
+      // The invalid-value code an SPSS file declares missing reads back as invalid.
+      if (original.vars[i].is_numeric() && std::string(name) != "survey.dta") {
+        EXPECT_EQ(v.n_invalid, original.vars[i].n_invalid) << v.short_name;
+      }
     }
     free_data_set(data_sets().current_data_set);
   }
