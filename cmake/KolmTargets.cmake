@@ -53,6 +53,9 @@ function(kolm_engine_library)
     target_link_libraries(kolm_${floor} PUBLIC ${below})
     set(below kolm_${floor})
   endforeach()
+  # The data-set floor reads and writes other statistical programs' files through ReadStat.
+  target_include_directories(kolm_datasets PRIVATE ${READSTAT_INCLUDE_DIR})
+  target_link_libraries(kolm_datasets PUBLIC ${READSTAT_LIBRARY})
   # Everything without a window: kolmbatch, the tests, the benchmarks and the fuzz targets.
   add_library(kolm_engine INTERFACE)
   target_link_libraries(kolm_engine INTERFACE kolm_program)

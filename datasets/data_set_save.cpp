@@ -13,6 +13,7 @@
 #include "datasets/data_text_writer.h"
 #include "datasets/input_guard.h"
 #include "datasets/param_file.h"
+#include "datasets/stat_file_writer.h"
 #include "platform/output_file.h"
 #include "platform/paths.h"
 #include "platform/ui_port.h"
@@ -35,6 +36,27 @@ bool missing_code_value(std::string text, double& value) {
   value = std::strtod(text.c_str(), nullptr);
   // The code is written as a whole number in the data and the description.
   return value > -2147483648.0 && value < 2147483648.0;
+}
+
+// An SPSS or Stata file carries its own description: it is written alone.
+Status save_stat_file(DataSet& set, const std::string& cache, const SaveRequest& request) {
+  OutputFile file;
+  if (!file.open(request.output_path)) {
+    set_message(format_message(message(62), request.output_path.c_str()));
+    return STATUS_FAIL;
+  }
+  if (!write_stat_file(set, cache, file.get(), request.output_path, request.progress)) return STATUS_FAIL;
+  if (!file.commit()) {
+    set_message(format_message(message(62), request.output_path.c_str()));
+    return STATUS_FAIL;
+  }
+  if (request.move_paths) {
+    set.data_path = request.output_path;
+    set.param_path.clear();
+  }
+  set.saved = true;
+  set.names_changed = false;
+  return STATUS_OK;
 }
 
 }  // namespace
@@ -87,6 +109,7 @@ Status save_data_set(const SaveRequest& request) {
   }
   set.headings = request.headings;
   set.quote_ids = request.quote_ids;
+  if (is_stat_output(request.output_path)) return save_stat_file(set, cache, request);
   OutputFile data_file;
   OutputFile param_file;
   if (!data_file.open(request.output_path)) {

@@ -92,7 +92,8 @@ LoadResult load_data_set(DataSet& set, const LoadRequest& request) {
   if (read != STATUS_OK) return result;  // the reader could not open the file and said so
   if (request.reading_data) request.reading_data(true);
   set.from_stat_file = set.from_stat_file || is_stat_file(set.data_path);
-  const int errors = set.from_stat_file ? read_stat_file(set, request.progress) : read_data_file(set, request.progress);
+  const int errors =
+      set.from_stat_file ? read_stat_file(set, result.notices, request.progress) : read_data_file(set, request.progress);
   if (request.reading_data) request.reading_data(false);
   if (errors < 0) return result;
   set.saved = true;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/progress.h"
 #include "datasets/data_set.h"
@@ -31,6 +32,9 @@ struct LoadResult {
   LoadOutcome outcome = LoadOutcome::NotRead;
   int first_error_line = 0;  // DescriptionFaulty: the line to show first
   int data_errors = 0;       // Loaded: errors written to the error listing
+  // Loaded from a statistical file described by itself: what the mapping changed or decided
+  // (renamed variables, dates read as days ...), one line each.
+  std::vector<std::string> notices;
 };
 
 // Fills data_set (a fresh slot) from the request: checks the three entries, reads the description

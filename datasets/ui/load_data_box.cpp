@@ -14,6 +14,7 @@
 #include "core/fields.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "shell/output.h"
 #include "shell/text_editor.h"
 #include "shell/ui/status_progress.h"
 #include "core/diagnostics.h"
@@ -141,6 +142,11 @@ void load(Dialog& dialog, LoadBoxState& state) {
     return;
   }
   if (result.outcome != LoadOutcome::Loaded) return;
+  // What reading a statistical file changed or decided (renamed variables, dates as days ...).
+  for (const std::string& notice : result.notices) {
+    shell().line_buffer = notice;
+    log_line();
+  }
   if (result.data_errors > 0) {
     const std::string listing = offer_error_listing(*set);
     if (!listing.empty()) open_text_file(listing, 1, 0, 0);

@@ -67,7 +67,10 @@ void choose_output(Dialog& dialog) {
   request.title = format_message(message(155), "");
   request.initial_dir = shell().working_dir;
   request.initial_name = dialog.text(OUTPUT_PATH);
-  request.filters = {{"Data Files (*.DAT)", "*.dat"}, {"All Files (*.*)", "*.*"}};
+  request.filters = {{"Data Files (*.DAT)", "*.dat"},
+                     {"SPSS Files (*.sav)", "*.sav"},
+                     {"Stata Files (*.dta)", "*.dta"},
+                     {"All Files (*.*)", "*.*"}};
   request.mode = FileChooserMode::Save;
   std::vector<std::string> paths;
   if (ui().choose_file(request, paths) && !paths.empty()) dialog.set_text(OUTPUT_PATH, paths.front());

@@ -1,5 +1,5 @@
 // kolmbatch save: loads a data set as the load dialog does and saves it as the save dialog does,
-// a data file and the parameter file beside it.
+// a data file and the parameter file beside it, or an SPSS or Stata file.
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "core/string_table.h"
 #include "datasets/data_set_save.h"
 #include "datasets/load_data_set.h"
+#include "datasets/stat_file_writer.h"
 #include "verbs.h"
 
 namespace kolm::batch {
@@ -33,6 +34,7 @@ int save_slot(int slot, const LoadRequest& load, const SaveRequest& save) {
   }
   if (result.outcome != LoadOutcome::Loaded) return 1;  // already shown on standard error
   ++data_sets().n_open_data_sets;
+  show_load_notices(result);
   if (result.data_errors > 0) show_data_errors(set);
   if (save_data_set(save) != STATUS_OK) return buffer_failure();
   std::printf("%s\n", console_text(format_message(message(332), save.output_path.c_str())).c_str());
@@ -70,7 +72,10 @@ int run_save(const Arguments& arguments, Progress* progress) {
   if (!load.data_path.empty()) load.name = std::filesystem::path(load.data_path).stem().string();
   // Saving over the data set's own files is allowed (the cache holds the values), but, as for
   // every verb, an existing file is replaced only when asked.
-  if (!outputs_may_be_written({save.output_path, parameter_path_for(save.output_path)}, {}, replace)) return 1;
+  // An SPSS or Stata file (.sav, .zsav, .dta) carries its description: no parameter file beside it.
+  std::vector<std::string> outputs{save.output_path};
+  if (!is_stat_output(save.output_path)) outputs.push_back(parameter_path_for(save.output_path));
+  if (!outputs_may_be_written(outputs, {}, replace)) return 1;
   if (!new_data_set_slot()) {
     set_message(message(88));
     return buffer_failure();

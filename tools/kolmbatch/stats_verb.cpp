@@ -61,6 +61,10 @@ int buffer_failure() {
   return 1;
 }
 
+void show_load_notices(const LoadResult& result) {
+  for (const std::string& notice : result.notices) std::fprintf(stderr, "%s\n", console_text(notice).c_str());
+}
+
 void show_data_errors(const DataSet& set) {
   std::fprintf(stderr, "%s\n", console_text(format_message(message(140), set.data_path.c_str(),
                                                             error_listing_path().c_str())).c_str());
@@ -119,6 +123,7 @@ int stats_on_slot(DataSet& set, const LoadRequest& request, const std::string& r
     return buffer_failure();
   }
   if (result.outcome != LoadOutcome::Loaded) return 1;  // already shown on standard error
+  show_load_notices(result);
   if (result.data_errors > 0) show_data_errors(set);
   // The counting pass of the report recounts only what it tables (not ID variables), so the
   // printed figures are those of the load.

@@ -8,6 +8,7 @@
 
 #include "core/progress.h"
 #include "datasets/data_set.h"
+#include "datasets/load_data_set.h"
 
 namespace kolm::batch {
 
@@ -24,6 +25,8 @@ int run_project(const Arguments& arguments, Progress* progress);
 void print_statistics(const std::vector<Variable>& vars);
 // message 140 and the error listing on standard error: a load found faulty values.
 void show_data_errors(const DataSet& data_set);
+// The notices of a load from a statistical file, one line each on standard error.
+void show_load_notices(const LoadResult& result);
 // Prints message_buffer on standard error; returns 1.
 int buffer_failure();
 int run_convert(const Arguments& arguments, Progress* progress);
