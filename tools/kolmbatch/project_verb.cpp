@@ -35,14 +35,14 @@ int save_project(const std::string& project, const Arguments& rest, bool replace
     else pairs.emplace_back(std::string(), rest[i + 1]);
   }
   if (pairs.empty()) {
-    std::fprintf(stderr, "kolmbatch: project --save needs --param FILE --data FILE for each data set\n");
+    std::fprintf(stderr, "kolmbatch: project --save needs [--param FILE] --data FILE for each data set\n");
     return 1;
   }
   std::vector<std::string> inputs;
   for (const auto& [param, data] : pairs) inputs.insert(inputs.end(), {param, data});
   if (!outputs_may_be_written({project}, inputs, replace)) return 1;
   for (const auto& [param, data] : pairs) {
-    LoadRequest request{absolute(data), absolute(param), std::filesystem::path(data).stem().string()};
+    LoadRequest request{absolute(data), param.empty() ? param : absolute(param), std::filesystem::path(data).stem().string()};
     request.progress = progress;
     if (!new_data_set_slot()) {
       set_message(message(88));
