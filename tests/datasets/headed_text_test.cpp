@@ -32,13 +32,14 @@ class HeadedTextTest : public DataSetTest {
     files.write(name, text);
     EXPECT_TRUE(new_data_set_slot());
     set_ = current_data_set();
-    LoadRequest request{files.file(name), param, "S"};
+    LoadRequest request{files.file(name), param, "S" + std::to_string(++loads_)};
     return load_data_set(*set_, request);
   }
   const Variable& var(const ContentDescription& d, size_t i) { return d.set.vars.at(i); }
   // The text of the last box shown.
   std::string shown() { return ui->boxes.empty() ? std::string() : ui->boxes.back().text; }
   DataSet* set_ = nullptr;
+  int loads_ = 0;
 };
 
 TEST(HeadedTextSplit, TabSeparatesEveryFieldAndKeepsBlanksInside) {
