@@ -23,6 +23,12 @@ std::string shell_word(const std::string& text) {
   return quoted;
 }
 
+std::string data_file_options(const DataSet& set) {
+  std::string options;
+  if (!set.param_path.empty()) options += " --param " + shell_word(set.param_path);
+  return options + " --data " + shell_word(set.data_path);
+}
+
 std::string number_list(const std::vector<int>& zero_based) {
   std::vector<int> n = zero_based;
   std::sort(n.begin(), n.end());
@@ -51,8 +57,7 @@ std::string factorial_batch_command(const FactorialState& state, const DataSet& 
     c.append(" ").append(option);
     if (!value.empty()) c.append(" ").append(value);
   };
-  add("--param", shell_word(ds.param_path));
-  add("--data", shell_word(ds.data_path));
+  c += data_file_options(ds);
   add("--name", shell_word(ds.name));
   add("--out", shell_word(state.output_dir));
   add("--active", number_list(active));

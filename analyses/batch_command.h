@@ -21,5 +21,8 @@ std::string factors_option(const FactorialParams& params);
 // 1-based numbers in ascending order as kolmbatch lists them: "2-5,8".
 std::string number_list(const std::vector<int>& zero_based);
 std::string shell_word(const std::string& text);
+// " --param FILE --data FILE" for a data set read from files; " --data FILE" alone for a data file
+// that describes itself (no parameter file).
+std::string data_file_options(const DataSet& set);
 
 }  // namespace kolm

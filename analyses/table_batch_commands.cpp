@@ -5,9 +5,7 @@
 namespace kolm {
 namespace {
 
-std::string data_options(const DataSet& set) {
-  return " --param " + shell_word(set.param_path) + " --data " + shell_word(set.data_path);
-}
+std::string data_options(const DataSet& set) { return data_file_options(set); }
 
 std::string tail_options(int weight_var, const std::string& condition, bool with_condition, bool ids_as_numbers,
                          const std::string& report) {

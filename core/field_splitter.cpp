@@ -16,7 +16,8 @@ bool ends_line(char c) { return c == '\0' || c == '\r' || c == '\n'; }
 
 bool ends_record(char c) { return c == '#' || ends_line(c); }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+// Between tab-delimited fields only the blank is a blank: the tab separates.
+bool is_blank_for(char c, char delimiter) { return c == ' ' || (c == '\t' && delimiter != '\t'); }
 
 // Blank-delimited records: a plain line is split here without writing into it; any other line
 // goes to the shared tokenizer.
@@ -79,10 +80,10 @@ size_t quoted_field(char* line, size_t i, size_t length, char delimiter, size_t&
 int split_on_delimiter(char* line, size_t length, int max_fields, char delimiter,
                        std::vector<std::string_view>& out) {
   size_t i = 0;
-  while (i < length && is_blank(line[i])) ++i;
+  while (i < length && is_blank_for(line[i], delimiter)) ++i;
   if (i == length || ends_record(line[i])) return 0;
   for (;;) {
-    while (i < length && is_blank(line[i])) ++i;
+    while (i < length && is_blank_for(line[i], delimiter)) ++i;
     size_t start = i;
     size_t text_end = i;
     if (i < length && line[i] == '"') {
@@ -107,7 +108,7 @@ int split_record(char* line, size_t length, int max_fields, int delimiter, std::
   out.clear();
   max_fields = std::clamp(max_fields, 0, MAX_FIELDS);
   if (max_fields == 0) return 0;
-  if (delimiter == ',' || delimiter == ';') {
+  if (delimiter == ',' || delimiter == ';' || delimiter == '\t') {
     return split_on_delimiter(line, length, max_fields, static_cast<char>(delimiter), out);
   }
   return split_on_blanks(line, length, max_fields, out);

@@ -7,6 +7,9 @@
 // after it kept; a tab counts as a blank; "#" outside quotes ends the record (the quoting rule of
 // core/quoted_text.h). A line with nothing but blanks has no field.
 //
+// Tab (the parameter file's TABULATOR): as comma and semicolon, the tab being the delimiter and
+// the only character that separates; blanks around a field are treated as with a comma.
+//
 // Blank (also the parameter file's TAB): the shared tokenizer's rules, a run of blanks being one
 // separator.
 

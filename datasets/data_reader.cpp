@@ -46,7 +46,7 @@ void write_listing_line(std::FILE* listing, const std::string& text) {
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Category codes are compared without regard to (ASCII) case.
-bool equal_nocase(std::string_view a, const std::string& b) {
+bool equal_nocase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
@@ -82,6 +82,8 @@ class RecordBuilder {
   void categorial(size_t i, std::string_view text);
   void id(size_t i, std::string_view text);
   void bad_value(size_t i, std::string_view text);
+  void store_missing(size_t i);
+  bool is_missing_text(std::string_view text) const;
   bool code_value(size_t i, std::string_view text, double value, double missing, double invalid);
   void list_value(size_t i, std::string_view text, int message_number);
   void accumulate();
@@ -102,7 +104,12 @@ class RecordBuilder {
 const unsigned char* RecordBuilder::build(int record_number) {
   record_number_ = record_number;
   record_listed_ = false;
+  const bool missing_texts = !set_.missing_texts.empty();
   for (size_t i = 0; i < set_.vars.size(); ++i) {
+    if (missing_texts && set_.vars[i].kind != ID && is_missing_text(texts[i])) {
+      store_missing(i);
+      continue;
+    }
     switch (set_.vars[i].kind) {
       case QUANTITATIVE: quantitative(i, texts[i]); break;
       case COUNT: count(i, texts[i]); break;
@@ -123,6 +130,31 @@ void RecordBuilder::list_value(size_t i, std::string_view text, int message_numb
   const std::string shown(text);
   write_listing_line(listing_, format_message(message(message_number), static_cast<int>(i) + 1,
                                               set_.vars[i].long_name.c_str(), shown.c_str()));
+}
+
+bool RecordBuilder::is_missing_text(std::string_view text) const {
+  const std::string_view trimmed = trim_blanks(text);
+  for (const std::string& missing : set_.missing_texts) {
+    if (equal_nocase(trimmed, missing)) return true;
+  }
+  return false;
+}
+
+void RecordBuilder::store_missing(size_t i) {
+  unsigned char* at = record_.data() + set_.value_offsets[i];
+  status_[i] = MISSING;
+  ++set_.vars[i].n_missing;
+  if (set_.vars[i].kind == QUANTITATIVE) put_le_double(at, missing_d_);
+  else put_le32(at, missing_i_);
+}
+
+// A number written with a decimal comma, as the number check reads it: the comma becomes a point
+// in buffer (MAX_NUMBER_TEXT + 1 characters). A text too long for a number is left as it is.
+std::string_view with_decimal_point(std::string_view text, char* buffer) {
+  const std::string_view trimmed = trim_blanks(text);
+  if (trimmed.size() > MAX_NUMBER_TEXT || trimmed.find(',') == std::string_view::npos) return text;
+  for (size_t k = 0; k < trimmed.size(); ++k) buffer[k] = trimmed[k] == ',' ? '.' : trimmed[k];
+  return std::string_view(buffer, trimmed.size());
 }
 
 void RecordBuilder::bad_value(size_t i, std::string_view text) {
@@ -154,9 +186,13 @@ void RecordBuilder::quantitative(size_t i, std::string_view text) {
   unsigned char* at = record_.data() + set_.value_offsets[i];
   Variable& v = set_.vars[i];
   double value = 0;
+  // The listing shows the text as written, also when a decimal comma was read as a point.
+  const std::string_view written = trim_blanks(text);
+  char converted[MAX_NUMBER_TEXT + 1];
+  if (set_.decimal_comma) text = with_decimal_point(text, converted);
   const NumberCheck check = check_real(text, value);
   if (check == NumberCheck::Bad) {
-    bad_value(i, text);
+    bad_value(i, written);
     put_le_double(at, invalid_d_);
     return;
   }
@@ -168,12 +204,12 @@ void RecordBuilder::quantitative(size_t i, std::string_view text) {
   }
   if (v.divisor != 0) value /= v.divisor;
   // Compared as stored: the cache value is what every later pass classifies.
-  if (code_value(i, text, value, missing_d_, invalid_d_)) {
+  if (code_value(i, written, value, missing_d_, invalid_d_)) {
     put_le_double(at, status_[i] == MISSING ? missing_d_ : invalid_d_);
     return;
   }
   if (!(std::fabs(value) <= LARGEST_DATA_VALUE)) {  // its square would overflow the sums
-    bad_value(i, text);
+    bad_value(i, written);
     put_le_double(at, invalid_d_);
     return;
   }
@@ -227,6 +263,17 @@ void RecordBuilder::categorial(size_t i, std::string_view text) {
     }
     if (trimmed.size() == text.size()) break;
   }
+  // Files written by other programs hold a category's text where it is too long for a code.
+  if (set_.labels_in_data) {
+    const std::string_view label = trim_blanks(text);
+    for (size_t c = 0; c < v.category_labels.size(); ++c) {
+      if (equal_nocase(label, v.category_labels[c])) {
+        status_[i] = VALID;
+        put_le32(at, static_cast<std::int32_t>(c));
+        return;
+      }
+    }
+  }
   if (trim_blanks(text).empty() || leading_whole(text) == set_.missing_code) {
     status_[i] = MISSING;
     ++set_.vars[i].n_missing;
@@ -276,7 +323,8 @@ void RecordBuilder::accumulate() {
 
 class DataFileReader {
  public:
-  DataFileReader(DataSet& set, Progress* progress) : set_(set), progress_(progress) {}
+  DataFileReader(DataSet& set, Progress* progress, const MeasuredFields* measured)
+      : set_(set), progress_(progress), measured_(measured) {}
   int run();
 
  private:
@@ -295,6 +343,7 @@ class DataFileReader {
     list_line(format_message(message(LONG_RECORD_MESSAGE), r, static_cast<int>(LineReader::MAX_LENGTH)));
   }
   bool first_pass();
+  void take_measures(const MeasuredFields& measured);
   bool create_cache();
   bool write_record(const unsigned char* record, size_t size);
   bool delimited_pass(RecordBuilder& builder);
@@ -303,6 +352,7 @@ class DataFileReader {
 
   DataSet& set_;
   Progress* progress_;
+  const MeasuredFields* measured_;
   LineReader in_;
   std::FILE* listing_ = nullptr;
   std::FILE* cache_ = nullptr;
@@ -347,6 +397,16 @@ bool DataFileReader::first_pass() {
     for (const std::string& code : v.category_codes) v.width = std::max(v.width, static_cast<int>(code.size()));
   }
   return in_.rewind() || fail(format_message(message(61), set_.data_path.c_str()));
+}
+
+// The measures of an earlier pass over the same file, in place of the first pass.
+void DataFileReader::take_measures(const MeasuredFields& measured) {
+  for (Variable& v : set_.vars) {
+    const auto column = static_cast<size_t>(v.column);
+    v.width = column < measured.widths.size() ? std::min(measured.widths[column], MAX_ID_WIDTH) : 0;
+    for (const std::string& code : v.category_codes) v.width = std::max(v.width, static_cast<int>(code.size()));
+  }
+  if (set_.n_units == 0 || set_.n_units > measured.records) set_.n_units = measured.records;
 }
 
 bool DataFileReader::create_cache() {
@@ -452,7 +512,8 @@ int DataFileReader::run() {
     fail(format_message(message(62), listing_path.c_str()));
     return -1;
   }
-  bool ok = set_.delimiter == 0 || first_pass();
+  if (set_.delimiter != 0 && measured_ != nullptr) take_measures(*measured_);
+  bool ok = set_.delimiter == 0 || measured_ != nullptr || first_pass();
   ok = ok && create_cache();
   if (ok) {
     try {
@@ -513,8 +574,8 @@ void set_output_formats(DataSet& data_set) {
   }
 }
 
-int read_data_file(DataSet& data_set, Progress* progress) {
-  DataFileReader reader(data_set, progress);
+int read_data_file(DataSet& data_set, Progress* progress, const MeasuredFields* measured) {
+  DataFileReader reader(data_set, progress, measured);
   return reader.run();
 }
 

@@ -2,6 +2,9 @@
 // Reading a data file (delimited or in fixed columns) into the column cache, with the error
 // listing "errors" in the scratch folder and the variables' statistics gathered in the same pass.
 
+#include <cstdint>
+#include <vector>
+
 #include "core/progress.h"
 #include "datasets/data_set.h"
 
@@ -10,10 +13,18 @@ namespace kolm {
 constexpr int MAX_ID_WIDTH = 255;  // longest ID text kept in the cache
 constexpr int EARLY_STOP_ERRORS = 10;
 
+// What an earlier pass over a delimited file found: its records after the heading line and the
+// widest trimmed text of each field (0-based field index). Given only for a file whose every
+// record has all the fields, it stands for the reader's own measuring pass.
+struct MeasuredFields {
+  std::int32_t records = 0;
+  std::vector<int> widths;
+};
+
 // Reads data_path into a new cache. Returns -1 when no usable cache could be built (the failure
 // has been reported), otherwise the number of errors listed (0 = clean). Afterwards the
 // statistics, classes and output formats are set. progress may stop the reading (a failure).
-int read_data_file(DataSet& data_set, Progress* progress = nullptr);
+int read_data_file(DataSet& data_set, Progress* progress = nullptr, const MeasuredFields* measured = nullptr);
 
 // The error listing's path: scratch_dir + "errors".
 std::string error_listing_path();

@@ -89,13 +89,17 @@ struct DataSet {
   int max_name_len = 0;
   int max_categories = 0;
   std::vector<Variable> vars;
-  int delimiter = 0;  // ',', ';', ' ' or 0 for fixed columns
+  int delimiter = 0;  // ',', ';', '\t', ' ' or 0 for fixed columns
   std::string header_text;
   bool saved = false;
   bool names_changed = false;
   bool quote_ids = false;
   bool headings = false;
   int n_columns = 0;  // fields a delimited record must have, set by the parameter reader
+  // Delimited files written by spreadsheets and other programs:
+  bool decimal_comma = false;              // QUANTITATIVE values are written with a decimal comma
+  std::vector<std::string> missing_texts;  // cell texts that mean "no value" ("NA"), case ignored
+  bool labels_in_data = false;             // a CATEGORIAL cell may hold its category's label
 };
 
 // Process-wide state of the data-set subsystem.

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "datasets/content_description.h"
 #include "datasets/data_reader.h"
 #include "datasets/dictionary_reader.h"
 #include "datasets/input_file.h"
@@ -23,6 +24,34 @@ bool ends_with_nocase(const std::string& text, const std::string& tail) {
   return same_text_nocase(text.substr(text.size() - tail.size()), tail);
 }
 
+constexpr int NEEDS_PARAMETERS_MESSAGE = 975;  // file
+
+bool describes_itself(const std::string& data_path, const LoadRequest& request) {
+  if (request.description != nullptr && request.description->set.data_path == data_path) return true;
+  return content_kind(data_path) != ContentKind::None;
+}
+
+// The description a self-describing data file gives; false when it cannot be made (reported).
+bool take_content_description(DataSet& set, const LoadRequest& request, ContentDescription& made,
+                              const MeasuredFields*& measured) {
+  const ContentDescription* description = request.description;
+  if (description == nullptr || description->set.data_path != set.data_path) {
+    if (describe_data_file(set.data_path, made) != STATUS_OK) return false;
+    description = &made;
+  }
+  const std::string name = set.name;
+  const bool is_csv = set.is_csv;
+  set = description->set;
+  set.name = name;
+  set.is_csv = is_csv;
+  set.param_path.clear();
+  set.cache_name.clear();
+  if (description->kind == ContentKind::HeadedText && description->sample.measured_complete) {
+    measured = &description->sample.measured;
+  }
+  return true;
+}
+
 bool check_entries(DataSet& set, const LoadRequest& request) {
   bool ok = true;
   if (request.data_path.empty()) {
@@ -36,8 +65,12 @@ bool check_entries(DataSet& set, const LoadRequest& request) {
     set.is_csv = ends_with_nocase(request.data_path, "CSV");
   }
   if (request.param_path.empty()) {
-    append_message(format_text("%s%s", message(526), message(67)));
-    ok = false;
+    // A file that describes itself needs no parameter file.
+    if (set.data_path.empty() || !describes_itself(set.data_path, request)) {
+      append_message(format_text("%s%s", message(526), message(67)));
+      if (!set.data_path.empty()) append_message(format_message(message(NEEDS_PARAMETERS_MESSAGE), set.data_path.c_str()));
+      ok = false;
+    }
   } else if (const InputOpen check = check_input_file(request.param_path); check != InputOpen::Opened) {
     append_message(input_open_message(request.param_path, check));
     ok = false;
@@ -76,24 +109,30 @@ LoadResult load_data_set(DataSet& set, const LoadRequest& request) {
     result.outcome = LoadOutcome::EntriesRefused;
     return result;
   }
-  const int dictionary = is_dictionary(set.param_path);
-  if (dictionary < 0) return result;  // reported
-  set.from_dictionary = dictionary == 1;
-  const int read = set.from_dictionary ? read_dictionary(set) : read_parameter_file(set);
-  if (read == STATUS_NO_MEMORY) {
-    report_failure(STATUS_FAIL);
-    return result;
+  ContentDescription made;
+  const MeasuredFields* measured = nullptr;
+  if (set.param_path.empty()) {
+    if (!take_content_description(set, request, made, measured)) return result;  // reported
+  } else {
+    const int dictionary = is_dictionary(set.param_path);
+    if (dictionary < 0) return result;  // reported
+    set.from_dictionary = dictionary == 1;
+    const int read = set.from_dictionary ? read_dictionary(set) : read_parameter_file(set);
+    if (read == STATUS_NO_MEMORY) {
+      report_failure(STATUS_FAIL);
+      return result;
+    }
+    if (read >= 1 && read <= 29999) {
+      result.outcome = LoadOutcome::DescriptionFaulty;
+      result.first_error_line = read;
+      return result;
+    }
+    if (read != STATUS_OK) return result;  // the reader could not open the file and said so
   }
-  if (read >= 1 && read <= 29999) {
-    result.outcome = LoadOutcome::DescriptionFaulty;
-    result.first_error_line = read;
-    return result;
-  }
-  if (read != STATUS_OK) return result;  // the reader could not open the file and said so
   if (request.reading_data) request.reading_data(true);
   set.from_stat_file = set.from_stat_file || is_stat_file(set.data_path);
-  const int errors =
-      set.from_stat_file ? read_stat_file(set, result.notices, request.progress) : read_data_file(set, request.progress);
+  const int errors = set.from_stat_file ? read_stat_file(set, result.notices, request.progress)
+                                        : read_data_file(set, request.progress, measured);
   if (request.reading_data) request.reading_data(false);
   if (errors < 0) return result;
   set.saved = true;

@@ -11,14 +11,20 @@
 
 namespace kolm {
 
+struct ContentDescription;
+
 struct LoadRequest {
   std::string data_path;
-  std::string param_path;
+  std::string param_path;  // empty: the data file describes itself (content_description.h)
   std::string name;
   // Told true just before the data are read and false right after (the dialog's "reading" label).
   std::function<void(bool)> reading_data{};
   // Told how far the reading is; may stop it (not owned).
   Progress* progress = nullptr;
+  // Without a parameter file: the description made beforehand from the data file's content (the
+  // load dialog's preview, perhaps changed by the user), used when it is of data_path; otherwise the
+  // file is described afresh (not owned).
+  const ContentDescription* description = nullptr;
 };
 
 enum class LoadOutcome {
@@ -38,8 +44,8 @@ struct LoadResult {
 };
 
 // Fills data_set (a fresh slot) from the request: checks the three entries, reads the description
-// (a dictionary when its first line begins with "[Dictionary]", else a parameter file) and reads
-// the data into the cache. On Loaded, saved is set; the caller counts the data set in.
+// (a dictionary when its first line begins with "[Dictionary]", else a parameter file; without a
+// parameter file, the one the data file's content gives) and reads the data into the cache. On Loaded, saved is set; the caller counts the data set in.
 LoadResult load_data_set(DataSet& data_set, const LoadRequest& request);
 
 // The question asked after a load with faulty data: beep, then a yes/no box (message 140 with

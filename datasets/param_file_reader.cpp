@@ -222,6 +222,13 @@ void ParamReader::statement(const std::vector<std::string_view>& f, const std::s
   } else if (keyword_is(key, "HEADINGS") || keyword_is(key, "ARCVIEW_FORMAT")) {
     if (n != 2) return error(format_message(message(86), line_));
     if (keyword_is(f[1], "YES")) set_.headings = true;
+  } else if (keyword_is(key, "DECIMAL_COMMA") || keyword_is(key, "LABELS_IN_DATA")) {
+    // Files written by other programs: "3,5" for 3.5; categories written as their labels.
+    if (n != 2) return error(format_message(message(86), line_));
+    (keyword_is(key, "DECIMAL_COMMA") ? set_.decimal_comma : set_.labels_in_data) = keyword_is(f[1], "YES");
+  } else if (keyword_is(key, "MISSING_TEXT")) {
+    if (n != 2 || f[1].empty()) return error(format_message(message(86), line_));
+    set_.missing_texts.emplace_back(f[1]);
   } else if (keyword_is(key, "FIELD_DELIMITER")) {
     field_delimiter(f);
   } else if (keyword_is(key, "STARTLEN")) {
@@ -252,6 +259,8 @@ void ParamReader::field_delimiter(const std::vector<std::string_view>& f) {
   } else if (keyword_is(v, "SPACE") || keyword_is(v, "TAB") || keyword_is(v, "BLANK") ||
              keyword_is(v, "SPACE_TAB") || keyword_is(v, "SPAZIO")) {
     set_.delimiter = ' ';
+  } else if (keyword_is(v, "TABULATOR") || keyword_is(v, "TABULAZIONE")) {
+    set_.delimiter = '\t';  // every tab separates (TAB reads tabs as blanks)
   } else if (keyword_is(v, "SEMICOLON") || keyword_is(v, "PUNTOVIRGOLA")) {
     set_.delimiter = ';';
   } else if (keyword_is(v, "NONE") || keyword_is(v, "NESSUNO")) {

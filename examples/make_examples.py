@@ -89,7 +89,32 @@ def shops():
             out.write('"' + name + '";' + ";".join(str(c) for c in counts) + "\n")
 
 
+def commuters():
+    # A spreadsheet's export in a decimal-comma locale, with no description: cells separated by
+    # semicolons, a heading line, numbers with a decimal comma, texts with blanks, empty cells
+    # for the answers not given. The package infers its description from the values.
+    towns = ["Bologna", "Modena", "Reggio Emilia", "Ferrara", "Imola"]
+    modes = ["Car", "Train", "Bus", "Bicycle", "On foot"]
+    opinions = ["Very satisfied", "Satisfied", "Neither", "Dissatisfied", "Very dissatisfied"]
+    with open("commuters.csv", "w", newline="\n") as out:
+        out.write("Person;Home town;Travel mode;Distance (km);Minutes;Monthly cost;Days a week;Opinion\n")
+        for k in range(1, 241):
+            mode = rng.choices(modes, weights=[8, 4, 4, 2, 1])[0]
+            distance = {"On foot": rng.uniform(0.3, 3), "Bicycle": rng.uniform(1, 12)}.get(mode, rng.uniform(3, 60))
+            speed = {"Car": 0.9, "Train": 1.1, "Bus": 0.5, "Bicycle": 0.25, "On foot": 0.08}[mode]
+            minutes = round(distance / speed + rng.uniform(2, 15))
+            cost = 0.0 if mode in ("Bicycle", "On foot") else distance * {"Car": 4.4, "Train": 1.6, "Bus": 1.2}[mode]
+            cells = [f"P{k:03d}", rng.choice(towns), mode, f"{distance:.1f}".replace(".", ","), str(minutes),
+                     f"{cost:.2f}".replace(".", ","), str(rng.choice([3, 4, 5, 5, 5, 6])), rng.choice(opinions)]
+            if rng.random() < 0.05:
+                cells[5] = ""  # cost not given
+            if rng.random() < 0.04:
+                cells[7] = ""  # no opinion
+            out.write(";".join(cells) + "\n")
+
+
 if __name__ == "__main__":
     survey()
     households()
     shops()
+    commuters()

@@ -19,4 +19,6 @@ mkdir -p "$scratch"
 # The first run starts in the examples folder; later runs keep the folder the user chose.
 [ -f "$scratch/kostore.ini" ] || printf '%s\n' "$top/examples" > "$scratch/kostore.ini"
 cd "$top/examples"
+echo "kolmwin: File > Load a Data Set opens survey.csv with survey.TXT, or commuters.csv with no parameter file"
+echo "         (its description is inferred and shown before loading); see README.md."
 exec "$run/kolmwin"

@@ -29,10 +29,9 @@ std::vector<int> open_slots() {
 }  // namespace
 
 std::string save_batch_command(const DataSet& set, const SaveRequest& request) {
-  if (!set.saved || set.data_path.empty() || set.param_path.empty()) return std::string();
+  if (!set.saved || set.data_path.empty()) return std::string();
   const char* const words[] = {"SPACE", "COMMA", "SEMICOLON"};
-  std::string command = "kolmbatch save --param " + shell_word(set.param_path) + " --data " +
-                        shell_word(set.data_path) + " --to " + shell_word(request.output_path) + " --delimiter " +
+  std::string command = "kolmbatch save" + data_file_options(set) + " --to " + shell_word(request.output_path) + " --delimiter " +
                         words[choice_of_delimiter(request.delimiter)];
   if (request.headings) command += " --headings";
   if (request.quote_ids) command += " --quote-ids";

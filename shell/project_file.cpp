@@ -80,9 +80,9 @@ int load_entry(const std::string& line, int line_number, const std::string& proj
   load.slots.push_back(slot);
   const std::string not_found = format_message(message(136), project_path.c_str());
   const std::string data = locate(data_path, project_path);
-  const std::string param = locate(param_path, project_path);
+  const std::string param = param_path.empty() ? param_path : locate(param_path, project_path);
   for (const std::string* missing : {&data, &param}) {
-    if (!missing->empty()) continue;
+    if (!missing->empty() || (missing == &param && param_path.empty())) continue;
     const std::string& listed = missing == &data ? data_path : param_path;
     set_message(format_message(message(61), listed.c_str()) + not_found);
     return PROJECT_FAULTY;
@@ -125,9 +125,8 @@ std::string project_line(const DataSet& set) {
 bool parse_project_line(const std::string& line, std::string& data_path, std::string& param_path, std::string& name) {
   std::vector<std::string> fields;
   if (!split_project_fields(line, fields) || fields.size() != 3) return false;
-  for (std::string& field : fields) {
-    if (field.empty()) return false;
-  }
+  // An empty parameter file: the data file describes itself.
+  if (fields[0].empty() || fields[2].empty()) return false;
   data_path = fields[0];
   param_path = fields[1];
   name = fields[2];

@@ -217,14 +217,14 @@ std::string selection_header_text(const DataSet& source, std::int32_t n, const s
 std::string selection_batch_command(const SelectionRequest& request) {
   const DataSet* source = data_set_at(request.source);
   if (source == nullptr || request.named.empty() || request.named[0] != request.source) return "";
-  const auto files = [](const DataSet* set) { return set != nullptr && !set->param_path.empty() && !set->data_path.empty(); };
+  // A data set read from files; the data file alone when it describes itself.
+  const auto files = [](const DataSet* set) { return set != nullptr && !set->data_path.empty(); };
   if (!files(source)) return "";
-  std::string command = "kolmbatch select --param " + shell_word(source->param_path) + " --data " +
-                        shell_word(source->data_path);
+  std::string command = "kolmbatch select" + data_file_options(*source);
   for (size_t k = 1; k < request.named.size(); ++k) {
     const DataSet* set = data_set_at(request.named[k]);
     if (!files(set)) return "";
-    command += " --with " + shell_word(set->param_path + "," + set->data_path);
+    command += " --with " + shell_word(set->param_path.empty() ? set->data_path : set->param_path + "," + set->data_path);
   }
   command += " --condition " + shell_word(request.condition);
   if (request.ids_as_numbers) command += " --ids-as-numbers";

@@ -145,10 +145,11 @@ std::string merge_batch_script(const MergeRequest& request) {
   std::vector<const DataSet*> named;
   for (int slot : request.named) {
     const DataSet* set = data_set_at(slot);
-    if (set == nullptr || set->param_path.empty() || set->data_path.empty()) return "";
+    if (set == nullptr || set->data_path.empty()) return "";
     out += "DATASET ";
-    if (!script_word(set->param_path, out)) return "";
-    out += ' ';
+    // A data file that describes itself stands alone.
+    if (!set->param_path.empty() && !script_word(set->param_path, out)) return "";
+    if (!set->param_path.empty()) out += ' ';
     if (!script_word(set->data_path, out)) return "";
     out += "\n";
     named.push_back(set);

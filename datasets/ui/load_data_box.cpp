@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "datasets/content_description.h"
 #include "datasets/data_set.h"
 #include "datasets/input_file.h"
 #include "datasets/load_data_set.h"
+#include "datasets/ui/description_box.h"
 #include "platform/dialog.h"
 #include "platform/paths.h"
 #include "platform/ui_port.h"
@@ -45,17 +47,22 @@ bool choose(int title, std::vector<FileFilter> filters, std::string& path) {
 void choose_data_file(Dialog& dialog) {
   std::string path;
   if (!choose(98, {{"CSV files (Comma-separated values)", "*.csv"}, {"Data Files (*.DAT)", "*.dat"},
-                   {"All Files (*.*)", "*.*"}},
+                   {"Tab-separated files (*.TSV)", "*.tsv"}, {"All Files (*.*)", "*.*"}},
               path)) {
     return;
   }
   dialog.set_text(DATA_PATH, path);
   // A description next to the data, named like it with "TXT", is proposed with the name.
-  if (path.size() < 3) return;
-  const std::string param = path.substr(0, path.size() - 3) + "TXT";
-  if (!std::filesystem::exists(param)) return;
-  dialog.set_text(PARAM_PATH, param);
-  dialog.set_text(NAME, std::filesystem::path(path).stem().string());
+  const std::string param = path.size() < 3 ? std::string() : path.substr(0, path.size() - 3) + "TXT";
+  if (!param.empty() && param != path && std::filesystem::exists(param)) {
+    dialog.set_text(PARAM_PATH, param);
+    dialog.set_text(NAME, std::filesystem::path(path).stem().string());
+    return;
+  }
+  // A file that describes itself needs only a name.
+  if (content_kind(path) == ContentKind::None) return;
+  dialog.set_text(PARAM_PATH, "");
+  if (dialog.text(NAME).empty()) dialog.set_text(NAME, std::filesystem::path(path).stem().string());
 }
 
 // An entry's file: a name typed without a folder is one of the working folder.
@@ -126,6 +133,23 @@ void load(Dialog& dialog, LoadBoxState& state) {
   state.error_box.reset();  // an earlier box belongs to a description that may have changed
   LoadRequest request{entry_path(dialog, DATA_PATH), entry_path(dialog, PARAM_PATH), dialog.text(NAME), nullptr,
                       status_progress()};
+  // Without a parameter file, a file that describes itself shows its description first.
+  ContentDescription description;
+  if (request.param_path.empty() && !request.name.empty() && !request.data_path.empty() &&
+      find_data_set(request.name) < 0 && content_kind(request.data_path) != ContentKind::None) {
+    ui().set_wait_cursor(true);
+    const int described = describe_data_file(request.data_path, description);
+    ui().set_wait_cursor(false);
+    if (described != STATUS_OK) return;  // reported
+    const DescriptionChoice choice = run_description_box(description);
+    if (!choice.load) return;
+    if (choice.saved_path.empty()) {
+      request.description = &description;
+    } else {
+      request.param_path = choice.saved_path;  // the next load and the projects find it
+      dialog.set_text(PARAM_PATH, choice.saved_path);
+    }
+  }
   // The wait cursor and the red label are shown only while the data file is read, so that a
   // refused entry or a faulty description is reported with the normal cursor.
   request.reading_data = [&dialog](bool reading) {

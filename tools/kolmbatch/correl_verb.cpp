@@ -31,8 +31,8 @@ int run_correl(const Arguments& arguments, Progress* progress) {
   const TableFlags flags = take_flags(pairs);
   std::vector<std::string> v;
   if (!parse_options(pairs, {"--param", "--data", "--vars", "--weight", "--report", "--condition"}, v)) return 1;
-  if (v[0].empty() || v[1].empty() || v[2].empty()) {
-    std::fputs("kolmbatch: --param, --data and --vars are required\n", stderr);
+  if (v[1].empty() || v[2].empty()) {
+    std::fputs("kolmbatch: --data and --vars are required\n", stderr);
     return 1;
   }
   const std::string& report = v[4];

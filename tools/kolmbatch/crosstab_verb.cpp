@@ -50,8 +50,8 @@ int run_crosstab(const Arguments& arguments, Progress* progress) {
   const TableFlags flags = take_flags(pairs);
   std::vector<std::string> v;
   if (!parse_options(pairs, {"--param", "--data", "--row", "--col", "--weight", "--report", "--condition"}, v)) return 1;
-  if (v[0].empty() || v[1].empty() || v[2].empty() || v[3].empty()) {
-    std::fputs("kolmbatch: --param, --data, --row and --col are required\n", stderr);
+  if (v[1].empty() || v[2].empty() || v[3].empty()) {
+    std::fputs("kolmbatch: --data, --row and --col are required\n", stderr);
     return 1;
   }
   const std::string& report = v[5];

@@ -39,32 +39,33 @@ struct Verb {
 
 const Verb VERBS[] = {
     {"stats", run_stats,
-     "stats --param FILE --data FILE [--name NAME] [--report FILE] [--condition TEXT [--ids-as-numbers]]\n"
+     "stats [--param FILE] --data FILE [--name NAME] [--report FILE] [--condition TEXT [--ids-as-numbers]]\n"
      "      [--replace] [--progress]"},
     {"select", run_select,
-     "select --param FILE --data FILE [--with PARAM,DATA]... --condition TEXT [--ids-as-numbers] --name NAME\n"
+     "select [--param FILE] --data FILE [--with [PARAM,]DATA]... --condition TEXT [--ids-as-numbers] --name NAME\n"
      "      [--save-param FILE --save-data FILE] [--replace] [--progress]"},
     {"merge", run_merge, "merge --script FILE [--save-param FILE --save-data FILE] [--replace] [--progress]"},
     {"pca", run_pca,
-     "pca --param FILE --data FILE --out DIR --active LIST [--supp LIST] [--weight N] [--label N]\n"
+     "pca [--param FILE] --data FILE --out DIR --active LIST [--supp LIST] [--weight N] [--label N]\n"
      "      [--name NAME] [--covariance] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE] [--replace] [--progress]"},
     {"ca", run_ca,
-     "ca --param FILE --data FILE --out DIR --active LIST [--supp LIST] [--weight N] [--label N]\n"
+     "ca [--param FILE] --data FILE --out DIR --active LIST [--supp LIST] [--weight N] [--label N]\n"
      "      [--name NAME] [--groups SIZES] [--objects A[,S]] [--factors SAVED,OBJECTS,VARIABLES,PLANE] [--replace] [--progress]"},
     {"save", run_save,
-     "save --param FILE --data FILE --to DATAFILE [--delimiter SPACE|COMMA|SEMICOLON] [--headings] [--quote-ids]\n"
+     "save [--param FILE] --data FILE --to DATAFILE [--delimiter SPACE|COMMA|SEMICOLON] [--headings] [--quote-ids]\n"
      "      [--missing CODE] [--replace] [--progress]"},
     {"project", run_project,
-     "project --save FILE --param FILE --data FILE [--name NAME] [--param FILE --data FILE [--name NAME]]...\n"
+     "project --save FILE [--param FILE] --data FILE [--name NAME] [[--param FILE] --data FILE [--name NAME]]...\n"
      "      [--replace] [--progress]\n"
      "  kolmbatch project --load FILE [--progress]"},
+    {"describe", run_describe, "describe --data FILE [--to PARAMFILE] [--replace]"},
     {"convert", run_convert, "convert --in FILE --out FILE [--headings] [--replace] [--progress]"},
     {"cluster", run_cluster,
      "cluster --pcs FILE --runs P --kept Q --classes K [--random-start 0|1] --choose N[,N...] [--progress]"},
     {"crosstab", run_crosstab,
-     "crosstab --param FILE --data FILE --row N --col N [--weight N] [--condition TEXT] [--ids-as-numbers]\n"
+     "crosstab [--param FILE] --data FILE --row N --col N [--weight N] [--condition TEXT] [--ids-as-numbers]\n"
      "      [--report FILE] [--replace] [--progress]"},
-    {"correl", run_correl, "correl --param FILE --data FILE --vars LIST [--weight N] [--condition TEXT] [--ids-as-numbers]\n"
+    {"correl", run_correl, "correl [--param FILE] --data FILE --vars LIST [--weight N] [--condition TEXT] [--ids-as-numbers]\n"
      "      [--report FILE] [--replace] [--progress]"},
 };
 

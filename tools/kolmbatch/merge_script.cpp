@@ -114,7 +114,10 @@ class Reader {
       bool ok = false;
       if (word == "DATASET") {
         auto& files = script_.data_sets.emplace_back();
-        ok = pair(files.first, files.second);
+        // A data file alone describes itself (a statistical file, a delimited file with a heading line).
+        if (tokens_.size() == 2) files.second = tokens_[1].text;
+        else ok = pair(files.first, files.second);
+        ok = ok || tokens_.size() == 2;
       } else if (word == "NAME") {
         ok = tokens_.size() == 2 || fail("NAME takes one name");
         if (ok) script_.name = tokens_[1].text;

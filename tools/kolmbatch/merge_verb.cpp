@@ -72,7 +72,7 @@ int run_merge(const Arguments& given, Progress* progress) {
   const std::filesystem::path folder = std::filesystem::path(values[0]).parent_path();
   std::vector<std::string> inputs;
   for (auto& [param, data] : script.data_sets) {
-    param = beside(folder, param);
+    if (!param.empty()) param = beside(folder, param);
     data = beside(folder, data);
     inputs.push_back(param);
     inputs.push_back(data);

@@ -155,8 +155,7 @@ std::string build_request(const FactorialOptions& o, const DataSet& ds, bool pca
 int run_factorial_verb(const Arguments& arguments, bool pca, Progress* progress) {
   FactorialOptions o;
   if (!read_options(arguments, pca, o)) return 1;
-  if (o.param.empty() || o.data.empty() || o.out.empty() || o.active.empty())
-    return fail("--param, --data, --out and --active are required");
+  if (o.data.empty() || o.out.empty() || o.active.empty()) return fail("--data, --out and --active are required");
   std::vector<long> counts;
   if (!parse_list(o.factors, 0, MAX_COLUMNS, counts) || (!counts.empty() && counts.size() != 4))
     return fail(refused("--factors", o.factors, "four numbers SAVED,OBJECTS,VARIABLES,PLANE", 0, MAX_COLUMNS));

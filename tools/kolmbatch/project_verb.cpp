@@ -28,8 +28,9 @@ struct ProjectEntry {
   std::string param, data, name;
 };
 
-// Each --param, --data or --name fills the current data set's field; a field given again starts
-// the next data set.
+// Each --param, --data or --name fills the current data set's field. --param opens a data set (its
+// --data and --name follow, the parameter file being optional); --data or --name given again opens
+// the next one.
 bool parse_entries(const Arguments& rest, std::vector<ProjectEntry>& entries) {
   for (size_t i = 0; i < rest.size(); i += 2) {
     const std::string& option = rest[i];
@@ -40,13 +41,15 @@ bool parse_entries(const Arguments& rest, std::vector<ProjectEntry>& entries) {
     const auto field = [&option](ProjectEntry& e) -> std::string& {
       return option == "--param" ? e.param : option == "--data" ? e.data : e.name;
     };
-    if (entries.empty() || !field(entries.back()).empty()) entries.emplace_back();
+    const bool opens = option == "--param" ? !entries.empty() && (!entries.back().param.empty() || !entries.back().data.empty())
+                                           : !entries.empty() && !field(entries.back()).empty();
+    if (entries.empty() || opens) entries.emplace_back();
     field(entries.back()) = rest[i + 1];
   }
   const bool complete = !entries.empty() && std::all_of(entries.begin(), entries.end(), [](const ProjectEntry& e) {
-    return !e.param.empty() && !e.data.empty();
+    return !e.data.empty();
   });
-  if (!complete) std::fprintf(stderr, "kolmbatch: project --save needs --param FILE --data FILE for each data set\n");
+  if (!complete) std::fprintf(stderr, "kolmbatch: project --save needs [--param FILE] --data FILE for each data set\n");
   return complete;
 }
 
@@ -58,7 +61,7 @@ int save_project(const std::string& project, const Arguments& rest, bool replace
   if (!outputs_may_be_written({project}, inputs, replace)) return 1;
   for (const ProjectEntry& e : entries) {
     const std::string name = e.name.empty() ? std::filesystem::path(e.data).stem().string() : e.name;
-    LoadRequest request{absolute(e.data), absolute(e.param), name};
+    LoadRequest request{absolute(e.data), e.param.empty() ? e.param : absolute(e.param), name};
     request.progress = progress;
     if (!new_data_set_slot()) {
       set_message(message(88));

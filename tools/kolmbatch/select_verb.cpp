@@ -57,8 +57,8 @@ int run_select(const Arguments& given, Progress* progress) {
   if (!parse_options(pairs, {"--param", "--data", "--name", "--save-param", "--save-data"}, values)) return 1;
   const std::string& save_param = values[3];
   const std::string& save_data = values[4];
-  if (values[0].empty() || values[1].empty() || values[2].empty() || condition.text.empty()) {
-    std::fputs("kolmbatch: select needs --param, --data, --name and --condition\n", stderr);
+  if (values[1].empty() || values[2].empty() || condition.text.empty()) {
+    std::fputs("kolmbatch: select needs --data, --name and --condition\n", stderr);
     return 1;
   }
   if (save_param.empty() != save_data.empty()) {
@@ -69,11 +69,13 @@ int run_select(const Arguments& given, Progress* progress) {
   std::vector<std::pair<std::string, std::string>> parallel;
   for (const std::string& pair : with) {
     const size_t comma = pair.find(',');
-    if (comma == std::string::npos || comma == 0 || comma + 1 == pair.size()) {
-      std::fprintf(stderr, "kolmbatch: --with needs PARAM,DATA, not %s\n", pair.c_str());
+    if (comma == 0 || comma + 1 == pair.size() || pair.empty()) {
+      std::fprintf(stderr, "kolmbatch: --with needs PARAM,DATA or DATA, not %s\n", pair.c_str());
       return 1;
     }
-    parallel.emplace_back(pair.substr(0, comma), pair.substr(comma + 1));
+    // A data file alone describes itself (a statistical file, a delimited file with a heading line).
+    if (comma == std::string::npos) parallel.emplace_back(std::string(), pair);
+    else parallel.emplace_back(pair.substr(0, comma), pair.substr(comma + 1));
     inputs.push_back(parallel.back().first);
     inputs.push_back(parallel.back().second);
   }

@@ -30,6 +30,7 @@ void show_load_notices(const LoadResult& result);
 // Prints message_buffer on standard error; returns 1.
 int buffer_failure();
 int run_convert(const Arguments& arguments, Progress* progress);
+int run_describe(const Arguments& arguments, Progress* progress);
 int run_cluster(const Arguments& arguments, Progress* progress);
 int run_crosstab(const Arguments& arguments, Progress* progress);
 int run_correl(const Arguments& arguments, Progress* progress);
