@@ -14,7 +14,8 @@ bool is_line_end(char c) { return c == '\n' || c == '\r' || c == '\0'; }
 }  // namespace
 
 int split_fields_inplace(char* line, size_t length, int max_fields, int delimiter, int& status,
-                         std::vector<std::string_view>& out) {
+                         std::vector<std::string_view>& out, QuoteRule rule) {
+  const bool plain = rule == QuoteRule::Plain;
   out.clear();
   max_fields = std::clamp(max_fields, 0, MAX_FIELDS);
   if (max_fields == 0) return 0;
@@ -30,12 +31,16 @@ int split_fields_inplace(char* line, size_t length, int max_fields, int delimite
   };
   for (size_t i = 0;; ++i) {
     char c = i < length ? line[i] : '\0';
-    if (quoted && !is_line_end(c)) {
+    if (plain && c == '\t') {
+      line[i] = ' ';
+      c = ' ';
+    }
+    if (quoted && !is_line_end(c) && !(plain && c == '#')) {
       // Inside quotes everything is text, tabs, '#' and delimiters included, up to the closing
       // quote.
       if (c == '"') {
         ++quotes;
-        if (i + 1 < length && line[i + 1] == '"') {
+        if (!plain && i + 1 < length && line[i + 1] == '"') {
           ++quotes;
           ++i;
           line[write++] = '"';
@@ -54,7 +59,7 @@ int split_fields_inplace(char* line, size_t length, int max_fields, int delimite
       c = ' ';
     }
     if (c == '#') {  // a comment runs to the line end
-      stop = i;
+      stop = quoted ? write : i;
       break;
     }
     if (is_line_end(c)) {

@@ -15,10 +15,14 @@ constexpr int NO_DELIMITER = 257;       // only blanks separate fields, quotes g
 constexpr int ODD_QUOTES_STATUS = 30;   // the line holds an odd number of double quotes
 constexpr int MAX_LINE = 8192;          // longest line read by read_text_line, line end included
 
+// The message file's quoting, older than the package's rule: a tab is a blank also inside quotes,
+// '#' ends the text also inside quotes, and "" is two quotes (an empty text closed, another opened).
+enum class QuoteRule { Doubled, Plain };
+
 // Splits line in place (tabs outside quotes become blanks, "" inside quotes one quote: the rule of
 // core/quoted_text.h) and stores views into it in out; no allocation once out has grown. Returns the number of fields; sets status to ODD_QUOTES_STATUS on odd quotes.
 int split_fields_inplace(char* line, size_t length, int max_fields, int delimiter, int& status,
-                         std::vector<std::string_view>& out);
+                         std::vector<std::string_view>& out, QuoteRule rule = QuoteRule::Doubled);
 
 // The same on a copy of line, into the caller's fields.
 int split_fields(const std::string& line, int max_fields, int delimiter, int& status,

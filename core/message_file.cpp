@@ -20,7 +20,7 @@ const char* entry_line_fault(const std::string& line, int expected_tag) {
   std::string copy = line;
   std::vector<std::string_view> fields;
   int status = 0;
-  int n = split_fields_inplace(copy.data(), copy.size(), 3, ' ', status, fields);
+  int n = split_fields_inplace(copy.data(), copy.size(), 3, ' ', status, fields, QuoteRule::Plain);
   if (status == ODD_QUOTES_STATUS) return "the line has an unbalanced double quote";
   if (n < 1) return "the line is empty";
   if (fields[0] != std::to_string(expected_tag)) return "the tag is not the expected message number";
@@ -126,7 +126,7 @@ bool unpack_block(std::vector<char>& block, std::uint32_t count,
       return false;
     }
     int status = 0;
-    int found = split_fields_inplace(base + r, length, 2, ' ', status, fields);
+    int found = split_fields_inplace(base + r, length, 2, ' ', status, fields, QuoteRule::Plain);
     // The text never starts before w and never grows, so copying forward is safe.
     if (found >= 2) {
       const std::string_view text = fields[1];

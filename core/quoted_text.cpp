@@ -16,8 +16,12 @@ std::string quote_text(std::string_view text) {
 
 bool needs_quotes(std::string_view text, int delimiter) {
   if (text.empty()) return true;
+  const bool blanks_separate = delimiter == ' ';
+  // A comma or semicolon record skips the blanks before a field and keeps those inside it.
+  if (!blanks_separate && text.front() == ' ') return true;
   for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '"' || c == '#' || c == '\n' || c == '\r' || c == delimiter) return true;
+    if (c == '\t' || c == '"' || c == '#' || c == '\n' || c == '\r' || c == delimiter) return true;
+    if (c == ' ' && blanks_separate) return true;
   }
   return false;
 }

@@ -27,8 +27,8 @@ namespace kolm {
 std::string quote_text(std::string_view text);
 
 // True when text would not read back as one field written bare in a line separated by delimiter
-// (' ' for parameter and project files): empty, or holding a blank, a tab, a double quote, '#',
-// a line end or the delimiter.
+// (' ' for parameter and project files): empty, or holding a tab, a double quote, '#', a line end
+// or the delimiter; with blanks separating, a blank anywhere, else a blank in front.
 bool needs_quotes(std::string_view text, int delimiter);
 
 // quote_text(text) when needs_quotes(text, delimiter), else text as it is.

@@ -225,7 +225,8 @@ bool write_value(TextBuffer& out, const Variable& v, const VariablePlan& plan, c
       const size_t slot = static_cast<size_t>(v.width) + 1;
       const char* chars = reinterpret_cast<const char*>(at);
       const std::string_view text = trim_blanks(std::string_view(chars, strnlen(chars, slot)));
-      if (quote_ids || needs_quotes(text, delimiter)) {
+      // IDs with a blank have always been quoted, also where the delimiter is not a blank.
+      if (quote_ids || needs_quotes(text, delimiter) || text.find(' ') != std::string_view::npos) {
         out.quoted(text);
         out.left(std::string_view(), v.display_width - static_cast<int>(text.size()));
       } else {
@@ -245,7 +246,8 @@ std::vector<VariablePlan> plan_variables(const DataSet& set, char delimiter) {
     const Variable& v = set.vars[i];
     if (v.kind != CATEGORIAL) continue;
     for (size_t c = 0; c < v.category_codes.size(); ++c) {
-      plans[i].quote_code.push_back(needs_quotes(v.category_codes[c], delimiter) ? 1 : 0);
+      const std::string& code = v.category_codes[c];
+      plans[i].quote_code.push_back(needs_quotes(code, delimiter) || code.find(' ') != std::string::npos ? 1 : 0);
       if (plans[i].code_like_missing < 0 && same_text_nocase(v.category_codes[c], code_text)) {
         plans[i].code_like_missing = static_cast<int>(c);
       }

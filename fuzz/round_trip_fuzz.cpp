@@ -88,7 +88,7 @@ Source make_source(Bytes& in) {
       std::string code = in.text(5);
       bool taken = code.empty();
       for (const std::string& other : codes.back()) taken = taken || same_text_nocase(other, code);
-      if (taken) code = "c" + std::to_string(c);
+      if (taken) code = std::to_string(c) + "c";
       codes.back().push_back(code);
       s.param += "VAL " + quote_if_needed(code, ' ') + " " + quote_text(in.text(20)) + "\n";
     }
@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!new_data_set_slot()) break;
     DataSet& back = *current_data_set();
     const LoadResult result =
-        load_data_set(back, LoadRequest{request.output_path, parameter_path_for(request.output_path), "C" + std::to_string(++copy)});
+        load_data_set(back, LoadRequest{request.output_path, parameter_path_for(request.output_path), std::to_string(++copy) + "C"});
     if (result.outcome != LoadOutcome::Loaded) std::abort();
     ++data_sets().n_open_data_sets;
     check_same(*data_set_at(slot), back);

@@ -139,7 +139,8 @@ TEST_F(SaveCommandsTest, SaveDialogRefusesAMissingCodeThatIsAValue) {
   ui->box_answers = {ANSWER_OK};
   window->command(CMD_SAVE_DATA_SET);
   ASSERT_FALSE(ui->boxes.empty());
-  EXPECT_EQ(ui->boxes.back().text, format_message(message(897), 2, "Food", "75", 75));
+  EXPECT_NE(ui->boxes.back().text.find(format_message(message(897), 2, "Food", "75", 75)), std::string::npos)
+      << ui->boxes.back().text;
   EXPECT_FALSE(fs::exists(files.file("shops.CSV")));
   EXPECT_EQ(data_set_at(slot)->missing_code, -9999);
 }

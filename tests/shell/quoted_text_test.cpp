@@ -73,6 +73,8 @@ TEST(QuotedText, WhatIsWritten) {
       {"No#", "\"No#\"", true, true},
       {"a,b", "\"a,b\"", false, true},
       {"abc", "\"abc\"", false, false},
+      {"two words", "\"two words\"", true, false},  // blanks inside a comma field are kept
+      {" lead", "\" lead\"", true, true},           // but not in front of it
       {"", "\"\"", true, true},
       {"two\nlines", "\"two lines\"", true, true},  // a line end cannot stand in a line
   };
