@@ -41,7 +41,8 @@ int chosen_delimiter(const Dialog& dialog) { return delimiter_of_choice(dialog.s
 void propose_output(Dialog& dialog) {
   const DataSet* set = data_set_at(chosen_slot(dialog));
   if (set == nullptr) return;
-  dialog.set_text(OUTPUT_PATH, free_save_proposal(shell().working_dir, set->name, data_extension_for(chosen_delimiter(dialog))));
+  const char* extension = data_extension_for(chosen_delimiter(dialog));
+  dialog.set_text(OUTPUT_PATH, free_save_proposal(shell().working_dir, set->name, extension));
   dialog.set_selected_range(OUTPUT_PATH, -1, -1);
 }
 
