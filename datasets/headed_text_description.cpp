@@ -153,6 +153,7 @@ std::vector<std::string> make_codes(const std::vector<std::string>& values) {
 // A short name within MAX_SHORT_NAME bytes that does not cut a character of several bytes.
 std::string fitted_short_name(const std::string& name) {
   std::string text = make_short_name(name);
+  std::replace(text.begin(), text.end(), '"', '_');  // a short name is written in quotes
   size_t end = text.size();
   if (end < name.size() || end == static_cast<size_t>(MAX_SHORT_NAME)) {
     // Drop a trailing character whose bytes were cut.
