@@ -94,8 +94,14 @@ int main(int argc, char** argv) {
   if (!kolm::write_description_file(description.set, param)) return 1;
   const double megabytes = static_cast<double>(std::filesystem::file_size(data)) / 1e6;
 
-  Timing described, inferred;
+  Timing described, inferred, inference;
   for (int r = 0; r < runs; ++r) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = cpu_seconds();
+    kolm::ContentDescription alone;
+    if (kolm::describe_data_file(data, alone) != kolm::STATUS_OK) return 1;
+    inference.wall = std::min(inference.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    inference.cpu = std::min(inference.cpu, cpu_seconds() - cpu);
     if (!timed_load(data, param, described) || !timed_load(data, std::string(), inferred)) {
       std::fputs("headed_csv_bench: a load failed\n", stderr);
       return 1;
@@ -104,6 +110,7 @@ int main(int argc, char** argv) {
   std::printf("units %ld x 25 columns, file %.1f MB, best of %d runs\n", units, megabytes, runs);
   std::printf("with its parameter file:       %.2f s wall, %.2f s CPU\n", described.wall, described.cpu);
   std::printf("described from its content:   %.2f s wall, %.2f s CPU\n", inferred.wall, inferred.cpu);
+  std::printf("  of which the inference pass: %.2f s wall, %.2f s CPU\n", inference.wall, inference.cpu);
   std::printf("ratio (content / parameter):   %.3f wall, %.3f CPU\n", inferred.wall / described.wall,
               inferred.cpu / described.cpu);
   std::filesystem::remove(data);

@@ -32,6 +32,16 @@ constexpr int HASH_CUTS_MESSAGE = 979;
 constexpr std::array<std::string_view, 5> MISSING_MARKERS = {"NA", "N/A", "NaN", "NULL", "."};
 constexpr size_t DISTINCT_KEPT = MAX_INFERRED_CATEGORIES + MISSING_MARKERS.size();
 
+constexpr size_t DISTINCT_SLOTS = 128;  // a power of two, more than twice DISTINCT_KEPT
+static_assert(DISTINCT_SLOTS > 2 * DISTINCT_KEPT && DISTINCT_KEPT < 255);
+
+// FNV-1a over the lower-case text: every cell is looked up, so the distinct values are found by it.
+std::uint32_t hash_nocase(std::string_view text) {
+  std::uint32_t h = 2166136261u;
+  for (char c : text) h = (h ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c)) * 16777619u;
+  return h;
+}
+
 enum class Cell : unsigned char { Whole, Point, Comma, Exponent, Text };
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -45,7 +55,8 @@ bool same_nocase(std::string_view a, std::string_view b) {
 }
 
 int marker_of(std::string_view text) {
-  if (text.size() > 4) return -1;
+  // Every marker begins with N, n or a point: most cells are passed over at their first character.
+  if (text.size() > 4 || (text[0] != 'N' && text[0] != 'n' && text[0] != '.')) return -1;
   for (size_t k = 0; k < MISSING_MARKERS.size(); ++k) {
     if (same_nocase(text, MISSING_MARKERS[k])) return static_cast<int>(k);
   }
@@ -127,10 +138,10 @@ std::vector<std::string> make_codes(const std::vector<std::string>& values) {
       const bool alnum = is_digit(ch) || (lower(ch) >= 'a' && lower(ch) <= 'z');
       if (alnum && base.size() < static_cast<size_t>(MAX_CODE)) base += ch;
     }
-    if (base.empty()) base = "C";
+    if (base.empty()) base.push_back('C');
     std::string code = base;
     for (int k = 2; code_taken(taken, code); ++k) {
-      const std::string suffix = std::to_string(k);
+      const std::string suffix = format_text("%d", k);
       code = base.substr(0, static_cast<size_t>(MAX_CODE) - suffix.size()) + suffix;
     }
     codes[c] = code;
@@ -142,6 +153,7 @@ std::vector<std::string> make_codes(const std::vector<std::string>& values) {
 // A short name within MAX_SHORT_NAME bytes that does not cut a character of several bytes.
 std::string fitted_short_name(const std::string& name) {
   std::string text = make_short_name(name);
+  std::replace(text.begin(), text.end(), '"', '_');  // a short name is written in quotes
   size_t end = text.size();
   if (end < name.size() || end == static_cast<size_t>(MAX_SHORT_NAME)) {
     // Drop a trailing character whose bytes were cut.
@@ -169,7 +181,7 @@ void unique_short_names(std::vector<Variable>& vars) {
     const std::string base = vars[i].short_name;
     std::string name;
     for (int k = 2;; ++k) {
-      const std::string suffix = "_" + std::to_string(k);
+      const std::string suffix = format_text("_%d", k);
       name = base.substr(0, std::min(base.size(), static_cast<size_t>(MAX_SHORT_NAME) - suffix.size())) + suffix;
       if (!clashes(name)) break;
     }
@@ -231,6 +243,9 @@ struct HeadedTextSampler::Tally {
   bool padded = false;
   bool overflow = false;
   std::vector<std::string> distinct;
+  // The distinct values by their hash (case ignored): slot -> index + 1 into distinct, 0 = free.
+  std::array<std::uint8_t, DISTINCT_SLOTS> slots{};
+  std::array<std::uint32_t, DISTINCT_KEPT> hashes{};
   std::vector<std::string> first;
   int width = 0;
 };
@@ -280,25 +295,33 @@ bool HeadedTextSampler::heading(char* line, size_t length, const std::string& fi
   return true;
 }
 
+void HeadedTextSampler::track_distinct(Tally& t, std::string_view text) {
+  const std::uint32_t h = hash_nocase(text);
+  size_t slot = h & (DISTINCT_SLOTS - 1);
+  for (; t.slots[slot] != 0; slot = (slot + 1) & (DISTINCT_SLOTS - 1)) {
+    const size_t index = t.slots[slot] - 1u;
+    if (t.hashes[index] == h && same_nocase(text, t.distinct[index])) return;
+  }
+  if (t.distinct.size() >= DISTINCT_KEPT) {
+    t.overflow = true;
+    t.distinct.clear();
+    t.distinct.shrink_to_fit();
+    return;
+  }
+  t.hashes[t.distinct.size()] = h;
+  t.distinct.emplace_back(text);
+  t.slots[slot] = static_cast<std::uint8_t>(t.distinct.size());
+}
+
 void HeadedTextSampler::add_cell(Tally& t, std::string_view field) {
   const std::string_view text = trim_blanks(field);
   t.width = std::max(t.width, std::min(static_cast<int>(text.size()), MAX_ID_WIDTH));
   if (text.empty()) return;
   if (text.size() != field.size()) t.padded = true;
   if (t.first.size() < static_cast<size_t>(MAX_FIRST_VALUES)) t.first.emplace_back(text);
-  if (!t.overflow) {
-    const bool seen = std::any_of(t.distinct.begin(), t.distinct.end(),
-                                  [text](const std::string& d) { return same_nocase(text, d); });
-    if (!seen) {
-      if (t.distinct.size() >= DISTINCT_KEPT) {
-        t.overflow = true;
-        t.distinct.clear();
-        t.distinct.shrink_to_fit();
-      } else {
-        t.distinct.emplace_back(text);
-      }
-    }
-  }
+  if (!t.overflow) track_distinct(t, text);
+  // A column that holds a text is no column of numbers, whatever follows.
+  if (t.counts[static_cast<int>(Cell::Text)] > 0) return;
   const int marker = marker_of(text);
   if (marker >= 0) {
     ++t.markers[marker];
@@ -430,9 +453,10 @@ bool HeadedTextSampler::finish(DataSet& set, HeadedTextSample& sample, const std
     if (c.numeric) kind = c.whole && any_number ? COUNT : QUANTITATIVE;
     else if (!c.too_many_values && !c.categories.empty()) kind = CATEGORIAL;
     Variable& v = set.vars[i];
-    v.long_name = names_[i].empty() ? "V" + std::to_string(i + 1) : names_[i];
+    const std::string numbered = format_text("V%d", static_cast<int>(i) + 1);
+    v.long_name = names_[i].empty() ? numbered : names_[i];
     v.short_name = fitted_short_name(v.long_name);
-    if (v.short_name.empty()) v.short_name = "V" + std::to_string(i + 1);
+    if (v.short_name.empty()) v.short_name = numbered;
     v.column = static_cast<int>(i);
     set.max_name_len = std::max(set.max_name_len, static_cast<int>(v.long_name.size()));
     if (!set_up_variable(v, c, kind)) {

@@ -65,6 +65,7 @@ class HeadedTextSampler {
  private:
   struct Tally;
   void add_cell(Tally& t, std::string_view field);
+  static void track_distinct(Tally& t, std::string_view text);
 
   int delimiter_ = 0;
   std::vector<std::string> names_;

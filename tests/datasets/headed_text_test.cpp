@@ -32,7 +32,7 @@ class HeadedTextTest : public DataSetTest {
     files.write(name, text);
     EXPECT_TRUE(new_data_set_slot());
     set_ = current_data_set();
-    LoadRequest request{files.file(name), param, "S" + std::to_string(++loads_)};
+    LoadRequest request{files.file(name), param, format_text("S%d", ++loads_)};
     return load_data_set(*set_, request);
   }
   const Variable& var(const ContentDescription& d, size_t i) { return d.set.vars.at(i); }
@@ -60,9 +60,9 @@ TEST_F(HeadedTextTest, KindsComeFromEveryValueOfTheColumn) {
   for (int i = 0; i < 60; ++i) {
     const char* region = i % 3 == 0 ? "N" : i % 3 == 1 ? "s" : "S ";
     const char* town = i % 2 == 0 ? "Northern Hills" : "North Bay";
-    text += "R" + std::to_string(100 + i) + "," + (i == 5 ? "" : std::to_string(20 + i)) + "," +
-            (i == 7 ? "NA" : std::to_string(i) + ".25") + "," + region + "," + town + "," +
-            (i == 59 ? "x" : "1") + ",\n";
+    const std::string age = i == 5 ? std::string() : format_text("%d", 20 + i);
+    const std::string income = i == 7 ? std::string("NA") : format_text("%d.25", i);
+    text += format_text("R%d,%s,%s,%s,%s,%s,\n", 100 + i, age.c_str(), income.c_str(), region, town, i == 59 ? "x" : "1");
   }
   ContentDescription d;
   ASSERT_TRUE(describe(text, d)) << diagnostics().text();
@@ -152,9 +152,9 @@ TEST_F(HeadedTextTest, LoadsTheValuesTheFileShows) {
 TEST_F(HeadedTextTest, WrittenDescriptionReadsBackToTheSameDataSet) {
   std::string text = "Code;Region of birth;Weight;Count;Comment\n";
   for (int i = 0; i < 80; ++i) {
-    text += "C" + std::to_string(i) + ";" + (i % 4 == 0 ? "South-East Asia" : i % 4 == 1 ? "Europe" : "Americas ") +
-            ";" + std::to_string(i % 7) + "," + std::to_string(i % 10) + ";" + (i % 9 == 0 ? "." : std::to_string(i)) +
-            ";note " + std::to_string(i % 3) + "\n";
+    const char* region = i % 4 == 0 ? "South-East Asia" : i % 4 == 1 ? "Europe" : "Americas ";
+    const std::string count = i % 9 == 0 ? std::string(".") : format_text("%d", i);
+    text += format_text("C%d;%s;%d,%d;%s;note %d\n", i, region, i % 7, i % 10, count.c_str(), i % 3);
   }
   ASSERT_EQ(load(text, "people.txt").outcome, LoadOutcome::Loaded) << diagnostics().text();
   const DataSet content = *set_;
@@ -240,7 +240,7 @@ TEST_F(HeadedTextTest, WithoutParameterFileOnlyFilesThatDescribeThemselves) {
 
 TEST_F(HeadedTextTest, KindChangesFollowWhatTheValuesAllow) {
   std::string text = "n,x,t\n";
-  for (int i = 0; i < 30; ++i) text += std::to_string(i % 4) + "," + std::to_string(i) + ".5,w" + std::to_string(i % 2) + "\n";
+  for (int i = 0; i < 30; ++i) text += format_text("%d,%d.5,w%d\n", i % 4, i, i % 2);
   ContentDescription d;
   ASSERT_TRUE(describe(text, d)) << diagnostics().text();
   EXPECT_TRUE(change_inferred_kind(d.set, d.sample, 0, CATEGORIAL));
