@@ -187,6 +187,7 @@ int compute_classes(DataSet& set, bool skip_explicit, bool second) {
   for (Variable& v : set.vars) {
     if (!v.needs_classes || !v.is_numeric()) continue;
     if (!skip_explicit && v.threshold_type == THRESHOLD_EXPLICIT && !apply_thresholds(v, nullptr, v.n_classes)) {
+      report_failure(STATUS_FAIL);
       return -1;
     }
   }
@@ -213,8 +214,11 @@ int compute_classes(DataSet& set, bool skip_explicit, bool second) {
     }
     if (v.decimals != 0 || hi - lo + 1 > v.n_classes) {
       if (v.threshold_type == THRESHOLD_WIDTH) {
-        const double step = (hi - lo) / v.n_classes;
-        for (int k = 1; k < v.n_classes; ++k) b[static_cast<size_t>(k)] = b[static_cast<size_t>(k - 1)] + step;
+        // Each bound from the span at once: a running sum of steps drifts (0 to 14 in 12 classes
+        // made the seventh bound 7.000000000000001, so a value of 7 fell into the class below).
+        // Whole spans give exact bounds wherever the span divides evenly.
+        const double span = hi - lo;
+        for (int k = 1; k < v.n_classes; ++k) b[static_cast<size_t>(k)] = lo + span * k / v.n_classes;
       } else if (v.threshold_type == THRESHOLD_FREQUENCY) {
         frequency_list.push_back(i);
       }

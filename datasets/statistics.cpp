@@ -8,6 +8,7 @@
 #include "datasets/data_reader.h"
 #include "datasets/moments.h"
 #include "datasets/report.h"
+#include "core/diagnostics.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
 
@@ -126,25 +127,30 @@ bool apply_thresholds(Variable& v, const std::vector<double>* typed, int typed_c
     const size_t n = std::min(static_cast<size_t>(std::max(v.n_classes, 0)), v.thresholds.size());
     t.assign(v.thresholds.begin(), v.thresholds.begin() + static_cast<std::ptrdiff_t>(n));
   }
+  const auto refuse = [](const std::string& text) {
+    set_message(text);
+    return false;
+  };
   const int n = static_cast<int>(t.size());
-  if (n == 0) return fail(message(291));
+  if (n == 0) return refuse(message(291));
   const double eps = std::pow(10.0, -v.decimals);
   if (v.min < t[0] && t[0] < v.min + eps) t[0] -= eps;
   int f = 0;
   while (f < n && t[static_cast<size_t>(f)] < v.min) ++f;
-  if (f == n) return fail(message(291));
+  if (f == n) return refuse(message(291));
   int l = n - 1;
   while (l >= f && !(t[static_cast<size_t>(l)] < v.max)) --l;
-  if (l < f) return fail(message(291));
+  if (l < f) return refuse(message(291));
   const bool opens_at_min = t[static_cast<size_t>(f)] == v.min;
   const int c = opens_at_min ? l - f + 1 : l - f + 2;
   if (typed != nullptr && c != typed_classes) {
     set_message(message(290));
     report_failure(STATUS_FAIL);
+    diagnostics().clear();  // shown; a later failure is not this warning
   }
   if (c != v.n_classes || v.thresholds.size() < static_cast<size_t>(c) + 1) {
     v.n_classes = c;
-    if (!alloc_class_arrays(v)) return fail(message(88));
+    if (!alloc_class_arrays(v)) return refuse(message(88));
   }
   v.thresholds[0] = v.min;
   if (opens_at_min) ++f;

@@ -23,8 +23,9 @@ int compute_distributions(DataSet& data_set, const std::string& cache, bool seco
 
 // Free thresholds: turns the bounds in typed (or, when typed is null, the variable's first
 // n_classes thresholds) into classes between min and max. typed_classes is the number of
-// classes the user asked for (checked only for typed bounds). True on success; on failure the
-// message has been reported.
+// classes the user asked for (checked only for typed bounds): a count that differs is shown as a
+// warning (290) and the bounds win. True on success; on failure (291, 88) the message is in the
+// diagnostics for the caller to show, once, with what it knows of the place.
 bool apply_thresholds(Variable& variable, const std::vector<double>* typed, int typed_classes);
 
 // The class of a value: the largest i in 1..n_classes-1 with value >= bounds[i], else 0.

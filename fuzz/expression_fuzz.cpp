@@ -89,7 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto size_b = static_cast<size_t>(s.b.record_size);
   std::vector<unsigned char> block_a(6 * size_a), block_b(6 * size_b);
   double alone[6];
-  const double aux[AUX_VARIABLES] = {1, 2, 3, 4, 5, 6};
   const bool formula = use == ExprUse::MergeFormula;
   std::vector<unsigned char> ra(size_a), rb(size_b);
   for (int k = 0; k < 6; ++k) {
@@ -110,16 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const unsigned char* records[2] = {ra.data(), rb.data()};
     if (formula) {
-      alone[k] = evaluate_formula(expr, records, aux);
+      alone[k] = evaluate_formula(expr, records);
       if (std::isnan(alone[k])) std::abort();
     } else {
-      alone[k] = evaluate_condition(expr, records, aux);
+      alone[k] = evaluate_condition(expr, records);
       if (alone[k] != 0 && alone[k] != 1 && alone[k] != EXPR_MISSING) std::abort();
     }
     std::memcpy(block_a.data() + static_cast<size_t>(k) * size_a, ra.data(), size_a);
     std::memcpy(block_b.data() + static_cast<size_t>(k) * size_b, rb.data(), size_b);
   }
-  BlockEvaluator evaluator(expr, aux);
+  BlockEvaluator evaluator(expr);
   RecordBlock block;
   block.base[0] = block_a.data();
   block.base[1] = block_b.data();

@@ -26,12 +26,11 @@ constexpr int MAX_WORD_LETTERS = 15;   // letters of a word
 constexpr int MAX_QUOTED_TEXT = 14;    // characters between quotes
 constexpr int MAX_TOKEN_TEXT = 23;     // characters of a number or reference
 constexpr int MAX_COMPARED_TEXT = 15;  // characters of a text that a comparison looks at
-constexpr int AUX_VARIABLES = 6;       // V0..V5 of the new-variable formulas
 constexpr int MAX_NAMED_DATA_SETS = 9; // data sets one expression may name (letters A..I)
 
 // Which command compiles: the selection names several data sets; the cross-tabulation,
 // correlation and variable-settings conditions one; the new-variable formulas and their
-// IF conditions name the data sets of the merge and may use V0..V5.
+// IF conditions name the data sets of the merge.
 enum class ExprUse { Select, Crosstab, Correl, SetVar, MergeFormula, MergeCondition };
 
 struct ExprCodes {
@@ -57,7 +56,7 @@ struct ExprContext {
 ExprContext program_expr_context(ExprUse use, std::vector<const DataSet*> data_sets, bool ids_as_numbers);
 
 // Where an operand's value comes from.
-enum class OperandSource : std::uint8_t { Constant, Variable, Step, Auxiliary };
+enum class OperandSource : std::uint8_t { Constant, Variable, Step };
 
 struct ExprOperand {
   OperandSource source = OperandSource::Constant;
@@ -66,7 +65,7 @@ struct ExprOperand {
   bool is_text = false;       // a text (quoted, or an ID read as text)
   std::int32_t offset = 0;    // Variable: byte offset of its value in a record
   std::int32_t width = 0;     // Variable of kind ID: bytes of its text field
-  std::int32_t index = 0;     // Step: the step whose result this is; Auxiliary: its number
+  std::int32_t index = 0;     // Step: the step whose result this is
   double number = 0;          // Constant: its value
   std::array<char, MAX_COMPARED_TEXT + 1> text{};  // Constant text, NUL-terminated
 };
@@ -115,14 +114,12 @@ ExprOutcome compile_expression(const ExprContext& context, const std::string& te
 
 // One case: records[k] is the current record of context data set k (only those the expression
 // names are read). Returns 1, 0 or EXPR_MISSING; a case where any step has no value gives
-// EXPR_MISSING. aux holds V0..V5 (null: all 0).
-double evaluate_condition(const CompiledExpr& expr, const unsigned char* const* records,
-                          const double* aux = nullptr);
+// EXPR_MISSING.
+double evaluate_condition(const CompiledExpr& expr, const unsigned char* const* records);
 // The value of the last step, or the missing-value code as soon as a step has no value. A step
 // has no value when an operand of a calculation (unary minus, function, arithmetic) is missing
 // or invalid; comparisons ask about either code with `= MISSING`, `= INVALID`.
-double evaluate_formula(const CompiledExpr& expr, const unsigned char* const* records,
-                        const double* aux = nullptr);
+double evaluate_formula(const CompiledExpr& expr, const unsigned char* const* records);
 
 // The text shown for an expression: every reference to a variable of the first count data sets
 // becomes its long name in double quotes; other text is kept as written.

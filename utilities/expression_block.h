@@ -35,9 +35,8 @@ struct RecordBlock {
 
 class BlockEvaluator {
  public:
-  // Lays out the columns for expr; aux holds V0..V5, the same for every case (null: all 0).
-  // Throws std::bad_alloc when memory runs out.
-  explicit BlockEvaluator(const CompiledExpr& expr, const double* aux = nullptr);
+  // Lays out the columns for expr. Throws std::bad_alloc when memory runs out.
+  explicit BlockEvaluator(const CompiledExpr& expr);
 
   // out[i], i < block.n: what evaluate_condition gives case i (1, 0 or EXPR_MISSING).
   void conditions(const RecordBlock& block, double* out);
@@ -80,7 +79,7 @@ class BlockEvaluator {
   // Lanes that hold one value for every case: (offset in arena_, value).
   using Constants = std::vector<std::pair<std::size_t, double>>;
   Lanes lanes_of(const ExprOperand& operand, bool compared, std::size_t step, const std::vector<std::size_t>& results,
-                 const double* aux, Constants& constants, std::size_t& next);
+                 Constants& constants, std::size_t& next);
   // Case i has no value: the last result is the missing code (numbers) or EXPR_MISSING.
   bool none(const double* last, int i) const { return last[i] == (last_numeric_ ? codes_.missing : EXPR_MISSING); }
   void gather(const RecordBlock& block);

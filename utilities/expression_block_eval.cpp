@@ -119,7 +119,7 @@ void compare_kernel(double* r, const double* x, const double* y, const double* l
 
 }  // namespace
 
-BlockEvaluator::BlockEvaluator(const CompiledExpr& expr, const double* aux)
+BlockEvaluator::BlockEvaluator(const CompiledExpr& expr)
     : codes_(expr.codes), ids_as_numbers_(expr.ids_as_numbers) {
   constexpr std::size_t B = EXPR_BLOCK_CASES;
   const std::size_t n = std::min<std::size_t>(expr.steps.size(), TOKEN_CAPACITY);
@@ -146,9 +146,9 @@ BlockEvaluator::BlockEvaluator(const CompiledExpr& expr, const double* aux)
     step.kind = e.kind;
     step.op = e.op;
     const bool compared = e.kind == StepKind::Comparison;
-    step.right = lanes_of(e.right, compared, s, results, aux, constants, next);
+    step.right = lanes_of(e.right, compared, s, results, constants, next);
     step.left.numbers = step.left.states = zeros;
-    if (is_binary(e)) step.left = lanes_of(e.left, compared, s, results, aux, constants, next);
+    if (is_binary(e)) step.left = lanes_of(e.left, compared, s, results, constants, next);
     if (spare.empty()) {
       step.result = next;
       next += B;
@@ -176,8 +176,8 @@ BlockEvaluator::BlockEvaluator(const CompiledExpr& expr, const double* aux)
 }
 
 BlockEvaluator::Lanes BlockEvaluator::lanes_of(const ExprOperand& operand, bool compared, std::size_t step,
-                                               const std::vector<std::size_t>& results, const double* aux,
-                                               Constants& constants, std::size_t& next) {
+                                               const std::vector<std::size_t>& results, Constants& constants,
+                                               std::size_t& next) {
   constexpr std::size_t B = EXPR_BLOCK_CASES;
   Lanes lanes;
   lanes.numbers = lanes.states = 0;  // the zero lanes
@@ -195,11 +195,6 @@ BlockEvaluator::Lanes BlockEvaluator::lanes_of(const ExprOperand& operand, bool 
         lanes.numbers = results[static_cast<std::size_t>(operand.index)];
         lanes.arithmetic = is_numeric(steps_[static_cast<std::size_t>(operand.index)].kind);
       }
-      return lanes;
-    case OperandSource::Auxiliary:
-      lanes.numbers = next;
-      next += B;
-      constants.emplace_back(lanes.numbers, aux == nullptr ? 0.0 : aux[operand.index]);
       return lanes;
     case OperandSource::Variable: break;
   }

@@ -88,7 +88,7 @@ Nature Builder::nature(size_t j) const {
     case TOKEN_TEXT: return Nature::Text;
     case TOKEN_CONSTANT: return t.is_word ? Nature::Word : t.is_code ? Nature::Code : Nature::Number;
     case TOKEN_VARIABLE:
-      if (t.aux >= 0 || t.wildcard) return Nature::Quantity;
+      if (t.wildcard) return Nature::Quantity;
       if (t.var_kind == CATEGORIAL) return Nature::Category;
       if (t.var_kind == ID) return Nature::Id;
       return Nature::Quantity;
@@ -111,10 +111,7 @@ void Builder::take(size_t j, ExprOperand& operand, int side) {
     return;
   }
   t.consumed_by = this_step;
-  if (t.kind == TOKEN_VARIABLE && t.aux >= 0) {
-    operand.source = OperandSource::Auxiliary;
-    operand.index = t.aux;
-  } else if (t.kind == TOKEN_VARIABLE && !t.wildcard) {
+  if (t.kind == TOKEN_VARIABLE && !t.wildcard) {
     const DataSet& set = *context_.data_sets[static_cast<size_t>(t.data_set)];
     operand.source = OperandSource::Variable;
     operand.data_set = static_cast<std::uint8_t>(t.data_set);

@@ -13,7 +13,7 @@ using namespace expr_values;
 
 // An operand's value for this case.
 inline Value load(const CompiledExpr& expr, const ExprOperand& operand, const double* results,
-                  const unsigned char* const* records, const double* aux) {
+                  const unsigned char* const* records) {
   Value v;
   switch (operand.source) {
     case OperandSource::Constant:
@@ -26,9 +26,6 @@ inline Value load(const CompiledExpr& expr, const ExprOperand& operand, const do
     case OperandSource::Step:
       v.number = results[operand.index];
       return v;
-    case OperandSource::Auxiliary:
-      v.number = aux == nullptr ? 0.0 : aux[operand.index];
-      return v;
     case OperandSource::Variable: break;
   }
   return load_variable(expr, operand, records[operand.data_set] + operand.offset);
@@ -36,15 +33,15 @@ inline Value load(const CompiledExpr& expr, const ExprOperand& operand, const do
 
 // Runs the steps; returns the last result, or no value (the missing code for numbers,
 // EXPR_MISSING for comparisons and logical steps) from the first step that has none.
-double run_steps(const CompiledExpr& expr, const unsigned char* const* records, const double* aux, bool& has_value) {
+double run_steps(const CompiledExpr& expr, const unsigned char* const* records, bool& has_value) {
   double results[TOKEN_CAPACITY];
   double last = 0;
   has_value = true;
   const size_t n = std::min<size_t>(expr.steps.size(), TOKEN_CAPACITY);
   for (size_t s = 0; s < n; ++s) {
     const ExprStep& step = expr.steps[s];
-    const Value right = load(expr, step.right, results, records, aux);
-    const Value left = is_binary(step) ? load(expr, step.left, results, records, aux) : Value{};
+    const Value right = load(expr, step.right, results, records);
+    const Value left = is_binary(step) ? load(expr, step.left, results, records) : Value{};
     if (step.kind == StepKind::Comparison || step.kind == StepKind::Logical) {
       last = step.kind == StepKind::Comparison ? compare(expr.codes, step.op, left, right)
                                                : logical(step.op, left.number, right.number);
@@ -64,16 +61,16 @@ double run_steps(const CompiledExpr& expr, const unsigned char* const* records, 
 
 }  // namespace
 
-double evaluate_condition(const CompiledExpr& expr, const unsigned char* const* records, const double* aux) {
+double evaluate_condition(const CompiledExpr& expr, const unsigned char* const* records) {
   bool has_value = true;
-  const double result = run_steps(expr, records, aux, has_value);
+  const double result = run_steps(expr, records, has_value);
   if (!has_value) return EXPR_MISSING;
   return expr.steps.empty() ? 0.0 : (result != 0 ? 1.0 : 0.0);
 }
 
-double evaluate_formula(const CompiledExpr& expr, const unsigned char* const* records, const double* aux) {
+double evaluate_formula(const CompiledExpr& expr, const unsigned char* const* records) {
   bool has_value = true;
-  const double result = run_steps(expr, records, aux, has_value);
+  const double result = run_steps(expr, records, has_value);
   return has_value ? result : expr.codes.missing;
 }
 

@@ -27,9 +27,6 @@ std::string upper(std::string text) {
   return text;
 }
 
-bool uses_several_data_sets(ExprUse use) {
-  return use == ExprUse::Select || use == ExprUse::MergeFormula || use == ExprUse::MergeCondition;
-}
 bool is_merge(ExprUse use) { return use == ExprUse::MergeFormula || use == ExprUse::MergeCondition; }
 
 class Tokenizer {
@@ -146,7 +143,7 @@ ExprOutcome Tokenizer::read_reference(size_t start, size_t& at) {
   return append(std::move(token));
 }
 
-// A letter naming the data set, then the variable's number (or V0..V5 in the merge formulas).
+// A letter naming the data set, then the variable's number.
 ExprOutcome Tokenizer::bind_reference(ExprToken& token) {
   const std::string& ref = token.text;
   const auto refused = [&] {
@@ -164,17 +161,13 @@ ExprOutcome Tokenizer::bind_reference(ExprToken& token) {
     if (!is_digit(ref[i])) return refused();
   }
   const long number = ref.size() > 10 ? 99999999L : std::strtol(ref.c_str() + 1, nullptr, 10);
-  if (letter == 'V' && is_merge(context_.use)) {
-    if (number > AUX_VARIABLES - 1) {
-      return fail(token.offset, token.length, format_message(message(342), ref.c_str(), AUX_VARIABLES - 1));
-    }
-    token.aux = static_cast<int>(number);
-    return ExprOutcome{};
-  }
+  // V0, V1, ... name auxiliary variables, which nothing defines: refused rather than read as 0.
+  // (V is never a data-set letter: a merge names at most nine data sets.)
+  if (letter == 'V' && is_merge(context_.use)) return fail(token.offset, token.length, message(343));
   const int n_sets = static_cast<int>(context_.data_sets.size());
   const int set_index = letter - 'A';
   if (set_index < 0 || set_index >= n_sets) {
-    const int range = uses_several_data_sets(context_.use) ? 340 : 341;
+    const int range = context_.use == ExprUse::Select ? 340 : 341;  // the condition's data sets, or the list's
     const char last[2] = {static_cast<char>('A' + (n_sets > 0 ? n_sets - 1 : 0)), '\0'};
     std::string text = format_message(message(264), ref.c_str());
     text += format_message(message(265), message(range), n_sets);

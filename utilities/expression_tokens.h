@@ -32,7 +32,6 @@ struct ExprToken {
   int data_set = 0;
   int variable = 0;  // 0-based
   int var_kind = 0;
-  int aux = -1;  // V0..V5 of a new-variable formula
   bool wildcard = false;
   // Constants: the value, exact for MISSING, INVALID and the statistic keywords.
   double number = 0;

@@ -148,8 +148,9 @@ Variable copied_variable(const Variable& source) {
   return v;
 }
 
-bool fail_column(MergeResult& result, size_t column, const ExprOutcome& outcome) {
+bool fail_column(MergeResult& result, size_t column, const ExprOutcome& outcome, int line = -1) {
   result.failed_column = static_cast<int>(column);
+  result.failed_line = line;
   result.place = outcome;
   return false;
 }
@@ -197,13 +198,14 @@ bool make_plan(const MergeRequest& request, const std::vector<const DataSet*>& n
       case ColumnSource::IfVal: {
         const IfValDefinition& d = request.if_vals.at(static_cast<size_t>(column.definition));
         std::vector<CompiledLine> lines;
-        for (const IfValLine& line : d.lines) {
+        for (size_t l = 0; l < d.lines.size(); ++l) {
+          const IfValLine& line = d.lines[l];
           CompiledLine compiled;
           compiled.is_else = line.is_else;
           compiled.category = line.category;
           if (!line.is_else) {
             const ExprOutcome outcome = compile_expression(condition_context, line.condition, compiled.condition);
-            if (!outcome.ok()) return fail_column(result, i, outcome);
+            if (!outcome.ok()) return fail_column(result, i, outcome, static_cast<int>(l));
           }
           lines.push_back(std::move(compiled));
         }
@@ -351,13 +353,15 @@ void make_work(const Plan& plan, const DataSet& made, int block_cases, PassWork&
 }
 
 // The category of each case of the block: that of the first line whose condition holds (or the
-// ELSE line), the invalid code when none does.
+// ELSE line). A line whose condition has no value for the case (a missing age in `A3 < 18`) ends
+// the search with the missing code: whether the case belongs there is not known, so no later line
+// may take it. A case that no line covers gets the invalid code.
 void if_val_categories(const std::vector<CompiledLine>& lines, std::vector<std::unique_ptr<BlockEvaluator>>& evaluators,
-                       const RecordBlock& block, std::int32_t none, PassWork& work) {
+                       const RecordBlock& block, const std::int32_t codes[2], PassWork& work) {
   const auto n = static_cast<size_t>(block.n);
-  std::fill(work.categories.begin(), work.categories.begin() + block.n, none);
+  std::fill(work.categories.begin(), work.categories.begin() + block.n, codes[1]);
   std::fill(work.open.begin(), work.open.begin() + block.n, 1);
-  size_t open = n;  // cases still without a line that holds
+  size_t open = n;  // cases still without a line that decides
   for (size_t l = 0; l < lines.size() && open > 0; ++l) {
     if (evaluators[l] == nullptr) {
       for (size_t i = 0; i < n; ++i) {
@@ -365,33 +369,39 @@ void if_val_categories(const std::vector<CompiledLine>& lines, std::vector<std::
       }
       break;
     }
-    evaluators[l]->holds(block, work.holds.data());
+    evaluators[l]->conditions(block, work.values.data());
     const std::int32_t category = lines[l].category;
     open = 0;
     for (size_t i = 0; i < n; ++i) {  // without branches: whether a line holds is anyone's guess
-      const bool takes = (work.open[i] & work.holds[i]) != 0;
-      work.categories[i] = takes ? category : work.categories[i];
-      work.open[i] = static_cast<unsigned char>(work.open[i] & !takes);
+      const double result = work.values[i];
+      const bool takes = work.open[i] != 0 && result == 1.0;
+      const bool unknown = work.open[i] != 0 && result == EXPR_MISSING;
+      work.categories[i] = takes ? category : unknown ? codes[0] : work.categories[i];
+      work.open[i] = static_cast<unsigned char>(work.open[i] & !(takes || unknown));
       open += work.open[i];
     }
   }
 }
 
-// Counts the block's categories of a categorial variable; cases with the code none are invalid.
-void count_categories(const std::int32_t* categories, size_t n, std::int32_t none, Variable& v, PassWork& work) {
+// Counts the block's categories of a categorial variable; codes: the missing and invalid codes.
+void count_categories(const std::int32_t* categories, size_t n, const std::int32_t codes[2], Variable& v,
+                      PassWork& work) {
   const size_t slots = v.class_counts.size();
   std::int32_t* per = work.per_category.data();
   std::fill(per, per + slots + 1, 0);
+  std::int32_t missing = 0;
   for (size_t i = 0; i < n; ++i) {
     const std::int32_t c = categories[i];
-    const bool valid = c != none && c >= 0 && static_cast<size_t>(c) < slots;
+    missing += c == codes[0];
+    const bool valid = c != codes[0] && c != codes[1] && c >= 0 && static_cast<size_t>(c) < slots;
     ++per[valid ? static_cast<size_t>(c) : slots];
   }
   for (size_t c = 0; c < slots; ++c) {
     v.class_counts[c] += per[c];
     v.n_valid += per[c];
   }
-  v.n_invalid += per[slots];
+  v.n_missing += missing;
+  v.n_invalid += per[slots] - missing;
 }
 
 // recode_class without branches for a few classes, where the class of the next case cannot be
@@ -416,6 +426,7 @@ void assemble_column(const MergeRequest& request, const Plan& plan, size_t i, co
   const unsigned char* from = block.base[static_cast<size_t>(e.data_set)] + e.in_offset;
   const size_t stride = block.stride[static_cast<size_t>(e.data_set)];
   const bool quantitative = v.kind == QUANTITATIVE;
+  const std::int32_t codes[2] = {made.missing_code, s.invalid_value_int};
   switch (e.source) {
     case ColumnSource::Copy:
       if (e.size == 8) {
@@ -432,7 +443,8 @@ void assemble_column(const MergeRequest& request, const Plan& plan, size_t i, co
       for (size_t k = 0; k < n; ++k, to += size) {
         double x = work.values[k];
         if (quantitative) {
-          if (!std::isfinite(x)) x = s.missing_value_code;
+          // Beyond the loader's limit a value has no value: a saved copy would load it as such.
+          if (!(std::fabs(x) <= LARGEST_DATA_VALUE)) x = s.missing_value_code;
           if (x == s.missing_value_code) ++v.n_missing;
           put_record_double(to, x);
         } else {
@@ -450,9 +462,9 @@ void assemble_column(const MergeRequest& request, const Plan& plan, size_t i, co
     }
     case ColumnSource::IfVal: {
       const size_t k_if = static_cast<size_t>(e.compiled);
-      if_val_categories(plan.if_lines[k_if], work.lines[k_if], block, s.invalid_value_int, work);
+      if_val_categories(plan.if_lines[k_if], work.lines[k_if], block, codes, work);
       for (size_t k = 0; k < n; ++k, to += size) put_record_int32(to, work.categories[k]);
-      count_categories(work.categories.data(), n, s.invalid_value_int, v, work);
+      count_categories(work.categories.data(), n, codes, v, work);
       break;
     }
     case ColumnSource::Recode: {
@@ -475,7 +487,7 @@ void assemble_column(const MergeRequest& request, const Plan& plan, size_t i, co
         put_record_int32(to, category);
         if (!missing) categories[counted++] = category;
       }
-      count_categories(categories, counted, s.invalid_value_int, v, work);
+      count_categories(categories, counted, codes, v, work);
       break;
     }
   }

@@ -39,7 +39,8 @@ struct MergeResult {
   Status status = STATUS_FAIL;  // STATUS_OK: a data set was made
   int slot = -1;                // the new data set's slot
   int failed_column = -1;       // the column whose definition failed to compile, else -1
-  ExprOutcome place;            // where in that definition's text
+  int failed_line = -1;         // IF ... VAL: the line (in the definition's lines) whose condition failed
+  ExprOutcome place;            // where in that definition's text (in that line's condition)
 };
 
 // Checks the request as the dialog's OK does (messages 78, 75, 74, 258, 393, 77, 278, 279), makes

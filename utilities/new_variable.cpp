@@ -2,6 +2,7 @@
 
 #include "utilities/new_variable.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/diagnostics.h"
@@ -11,6 +12,9 @@
 
 namespace kolm {
 namespace {
+
+constexpr int EMPTY_LABEL_MESSAGE = 1022;
+constexpr int CONTROL_LABEL_MESSAGE = 1023;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_line_blank(char c) { return is_blank(c) || c == '\r'; }
@@ -48,14 +52,14 @@ ExprOutcome check_condition(const ExprContext& context, const std::string& condi
 }
 
 // One category per distinct code: a label whose first MAX_CODE characters match a code already
-// made joins that category.
+// made, without regard to case as codes are compared everywhere, joins that category.
 void form_categories(IfValDefinition& definition) {
   definition.codes.clear();
   definition.labels.clear();
   for (IfValLine& line : definition.lines) {
-    const std::string code = line.label.substr(0, MAX_CODE);
+    const std::string code = label_code(line.label);
     size_t k = 0;
-    while (k < definition.codes.size() && definition.codes[k] != code) ++k;
+    while (k < definition.codes.size() && !same_text_nocase(definition.codes[k], code)) ++k;
     if (k == definition.codes.size()) {
       definition.codes.push_back(code);
       definition.labels.push_back(line.label);
@@ -86,6 +90,7 @@ ExprOutcome parse_if_val_lines(const ExprContext& context, const std::string& te
         continue;
       }
       IfValLine parsed;
+      parsed.text_line = line_number;
       const auto upper = [&](size_t i) { return i < line.size() ? static_cast<char>(line[i] & ~0x20) : '\0'; };
       if (!after_else && upper(at) == 'I' && upper(at + 1) == 'F') {
         at += 2;
@@ -104,11 +109,22 @@ ExprOutcome parse_if_val_lines(const ExprContext& context, const std::string& te
       const size_t equals = line.find('=', val + 3);
       if (equals == std::string::npos) return missing_word(line_number, "=", message(818), line_at, line_length);
       size_t label = equals + 1;
-      while (label < line.size() && line[label] == ' ') ++label;
+      while (label < line.size() && is_blank(line[label])) ++label;
       if (label < line.size() && line[label] == '"') ++label;
       size_t last = line.size();
-      while (last > label && (line[last - 1] == ' ' || line[last - 1] == '"' || line[last - 1] == '\r')) --last;
+      while (last > label && (is_line_blank(line[last - 1]) || line[last - 1] == '"')) --last;
       parsed.label = line.substr(label, last - label);
+      // The label becomes a category code and name of the parameter file, which holds neither an
+      // empty text nor a control character (a tab or a lone carriage return).
+      if (parsed.label.empty()) {
+        set_message(format_message(message(EMPTY_LABEL_MESSAGE), line_number));
+        return ExprOutcome{STATUS_FAIL, line_at, line_length};
+      }
+      if (std::any_of(parsed.label.begin(), parsed.label.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+        set_message(format_message(message(CONTROL_LABEL_MESSAGE), line_number));
+        return ExprOutcome{STATUS_FAIL, line_at, line_length};
+      }
       if (!parsed.is_else) {
         parsed.condition = line.substr(at, val - at);
         const ExprOutcome checked = check_condition(context, parsed.condition, line_at + static_cast<int>(at),
@@ -130,6 +146,15 @@ ExprOutcome parse_if_val_lines(const ExprContext& context, const std::string& te
     set_message(message(88));
     return ExprOutcome{STATUS_NO_MEMORY, -1, 0};
   }
+}
+
+std::string label_code(const std::string& label) {
+  size_t end = std::min(label.size(), static_cast<size_t>(MAX_CODE));
+  // Not inside a character of several bytes: back to the byte that starts it.
+  if (end < label.size()) {
+    while (end > 0 && (static_cast<unsigned char>(label[end]) & 0xC0) == 0x80) --end;
+  }
+  return label.substr(0, end);
 }
 
 std::string clean_variable_name(const std::string& typed) {

@@ -25,7 +25,8 @@ struct IfValLine {
   bool is_else = false;
   std::string condition;  // IF lines: the text between the keyword and VAL
   std::string label;
-  int category = 0;  // 0-based
+  int category = 0;   // 0-based
+  int text_line = 0;  // the line of the text it was read from, from 1
 };
 
 struct IfValDefinition {
@@ -37,10 +38,16 @@ struct IfValDefinition {
 };
 
 // Reads the IF ... VAL lines of text into definition (its text, lines, codes and labels; the
-// labels start as each category's first label). Every condition is checked against context (the
+// labels start as each category's first label). Labels whose codes match without regard to case
+// share a category; an empty label, or one holding a control character, is refused (messages
+// 1022, 1023) with its line. Every condition is checked against context (the
 // merge's data sets, ExprUse::MergeCondition). On failure the definition is left as it was, the
 // message is in the diagnostics and the outcome holds the place of the offending text in text.
 ExprOutcome parse_if_val_lines(const ExprContext& context, const std::string& text, IfValDefinition& definition);
+
+// The category code a label gives: its first MAX_CODE bytes, without cutting a character of
+// several bytes in two.
+std::string label_code(const std::string& label);
 
 // A typed name without one leading double quote, the trailing blanks and one trailing double quote.
 std::string clean_variable_name(const std::string& typed);

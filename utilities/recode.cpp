@@ -56,13 +56,20 @@ void default_class_names(const Variable& source, RecodeDefinition& definition) {
   definition.labels.clear();
   for (size_t i = 0; i < n; ++i) {
     definition.codes.push_back(std::to_string(i + 1));
+    // Whole numbers: a class from a to below b holds the values from a rounded up to b rounded up
+    // less one, whatever the bounds are (equal-width ones seldom are whole).
+    const double lower_value = d == 0 ? std::ceil(t[i]) : t[i];
     const int shown = d == 0 ? 0 : d + 1;
-    const std::string lower = bound_text(t[i], shown);
+    const std::string lower = bound_text(lower_value, shown);
     if (i + 1 == n) {
       definition.labels.push_back(definition.name + ">=" + lower);
       continue;
     }
-    const double below = d == 0 ? t[i + 1] - 1 : t[i + 1] - std::pow(10.0, -(d + 1));
+    const double below = d == 0 ? std::ceil(t[i + 1]) - 1 : t[i + 1] - std::pow(10.0, -(d + 1));
+    if (below < lower_value) {  // free bounds closer than one unit: the class holds no whole number
+      definition.labels.push_back(definition.name + " " + bound_text(t[i], 1) + "-" + bound_text(t[i + 1] - 0.1, 1));
+      continue;
+    }
     const std::string upper = bound_text(below, shown);
     definition.labels.push_back(upper == lower ? definition.name + " " + lower
                                                : definition.name + " " + lower + "-" + upper);

@@ -49,7 +49,8 @@ bool make_class_recode(DataSet& set, int variable, const ClassRequest& request, 
                        RecodeDefinition& definition);
 
 // The default class names: "name 18-29", "name 30-49", "name>=50" (bounds at one more decimal
-// than the source has, the upper one just below the next class).
+// than the source has, the upper one just below the next class; for whole numbers the values the
+// class holds: "name 7-12" for the bounds 6.93 and 12.87).
 void default_class_names(const Variable& source, RecodeDefinition& definition);
 
 // Gathers the categories of source into groups: map gives the 0-based group of each source

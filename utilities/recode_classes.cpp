@@ -46,7 +46,7 @@ ClassOutcome free_thresholds(Variable& source, const ClassRequest& request) {
     std::copy(t.begin(), t.end(), source.thresholds.begin());
     formed = apply_thresholds(source, nullptr, 0);
   }
-  if (!formed) return ClassOutcome::Shown;
+  if (!formed) return ClassOutcome::Refused;
   source.threshold_default = false;
   source.threshold_type = THRESHOLD_EXPLICIT;
   return ClassOutcome::Formed;

@@ -1,6 +1,8 @@
 #include "utilities/variable_settings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "core/diagnostics.h"
@@ -39,6 +41,30 @@ Status recompute(DataSet& set) {
 }
 
 }  // namespace
+
+std::string thresholds_text(const Variable& v) {
+  std::string text;
+  const int decimals = std::clamp(v.decimals, 0, 17);
+  const int shown = std::max(v.n_classes, 0);
+  for (size_t c = 0; c < static_cast<size_t>(shown) && c < v.thresholds.size(); ++c) {
+    const double bound = v.thresholds[c];
+    std::string one;
+    if (v.threshold_type != THRESHOLD_EXPLICIT) {
+      // Formed bounds, shown only; a whole-number variable's class begins at the bound rounded up.
+      one = format_text("%.*f", decimals, decimals == 0 ? std::ceil(bound) : bound);
+    } else {
+      // Typed bounds come back as Apply reads them: more decimals only where needed (17
+      // significant digits always give the same double back).
+      for (int d = decimals; d <= 17; ++d) {
+        one = format_text("%.*f", d, bound);
+        if (std::atof(one.c_str()) == bound) break;
+      }
+      if (std::atof(one.c_str()) != bound) one = format_text("%.17g", bound);
+    }
+    text += one + " ";
+  }
+  return text;
+}
 
 bool read_free_thresholds(const Variable& v, const std::string& text, std::vector<double>& values) {
   values.clear();

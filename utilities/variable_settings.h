@@ -41,6 +41,12 @@ Status apply_variable_settings(DataSet& set, const SettingsChange& change);
 // one too many. False with the text in diagnostics.
 bool read_free_thresholds(const Variable& variable, const std::string& text, std::vector<double>& values);
 
+// The variable's bounds as the settings dialog shows them, each followed by a blank, with the
+// variable's decimals. Free thresholds get more decimals where those would not read back as the
+// same bound, so that applying the text again stores the bounds unchanged; a whole-number
+// variable's formed bounds are rounded up to the first value their class holds.
+std::string thresholds_text(const Variable& variable);
+
 struct DistributionRequest {
   std::vector<int> vars;  // the variables to report; ignored with all
   bool all = false;       // every variable that is not ID

@@ -294,7 +294,7 @@ TEST_P(TableDialogTest, VariableSettingsApplyClassesAndReportUnderACondition) {
   load_survey();
   using namespace set_var_dlg_box;
   const DataSet& set = *current_data_set();
-  std::string report;
+  std::string report, shown_bounds;
   push_dialog_script([&](Dialog& d) {
     // Line 2 + 3 is INCOME (variable 4), after the two heading lines and RESP, REGION, AGE.
     choose_item(d, VARIABLES, HEADING_LINES + 3);
@@ -306,6 +306,16 @@ TEST_P(TableDialogTest, VariableSettingsApplyClassesAndReportUnderACondition) {
     click(d, APPLY);
     EXPECT_EQ(set.vars[3].n_classes, 3);
     EXPECT_EQ(set.vars[3].threshold_type, THRESHOLD_WIDTH);
+    // Free thresholds come back in the variable's own format; Apply again keeps them as they are.
+    choose_item(d, TYPE_LIST, 0);
+    type_text(d, THRESHOLDS, "1234.567 2500.5");
+    click(d, APPLY);
+    const Variable& income = set.vars[3];
+    const std::vector<double> applied(income.thresholds.begin(), income.thresholds.begin() + income.n_classes);
+    EXPECT_EQ(applied.size(), 3u);
+    shown_bounds = d.text(THRESHOLDS);
+    click(d, APPLY);
+    EXPECT_EQ(std::vector<double>(income.thresholds.begin(), income.thresholds.begin() + income.n_classes), applied);
     click(d, CONDITION_CASES);
     type_text(d, CONDITION, "A2 = N");
     click(d, REPORT_CHOSEN);
@@ -317,6 +327,7 @@ TEST_P(TableDialogTest, VariableSettingsApplyClassesAndReportUnderACondition) {
   ASSERT_FALSE(ui->boxes.empty());
   EXPECT_NE(ui->boxes[0].text.find(message(510)), std::string::npos);
   EXPECT_NE(report.find("A2 = N"), std::string::npos);
+  EXPECT_NE(shown_bounds.find(" 1234.567 2500.50 "), std::string::npos) << shown_bounds;
   EXPECT_FALSE(data_sets().condition_active);
 }
 

@@ -1,6 +1,7 @@
 // Variable settings: free thresholds typed by the user, equal-width and equal-frequency classes,
 // the weight, and the distribution report of the cases that satisfy a condition.
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/diagnostics.h"
@@ -59,10 +60,12 @@ TEST_F(VariableSettingsTest, FreeThresholdsKeepWhatLiesInsideTheRange) {
     SCOPED_TRACE(c.text);
     reset_data_sets();
     DataSet& set = households();
+    const size_t boxes = ui->boxes.size();
     const Status status = apply_variable_settings(set, free_thresholds(c.text));
     if (c.thresholds.empty()) {
       EXPECT_EQ(status, STATUS_FAIL);
       EXPECT_EQ(diagnostics().text(), c.message);
+      EXPECT_EQ(ui->boxes.size(), boxes) << "the dialog shows the refusal, once";
       continue;
     }
     ASSERT_EQ(status, STATUS_OK) << diagnostics().text();
@@ -71,6 +74,47 @@ TEST_F(VariableSettingsTest, FreeThresholdsKeepWhatLiesInsideTheRange) {
     EXPECT_EQ(std::vector<double>(v.thresholds.begin(), v.thresholds.begin() + v.n_classes), c.thresholds);
     EXPECT_EQ(v.threshold_type, THRESHOLD_EXPLICIT);
   }
+}
+
+// The dialog shows the bounds it applied in the variable's own format; applying that text again
+// stores the very same bounds (a shortened "1.23457e+06" used to move them).
+TEST_F(VariableSettingsTest, ShownFreeThresholdsApplyAgainToTheSameBounds) {
+  std::vector<std::vector<double>> rows;
+  for (int u = 0; u < 20; ++u) rows.push_back({1000000.25 + 100000.5 * u});
+  DataSet& set = add_data_set("sales", {numeric("Amount", QUANTITATIVE)}, rows);
+  Variable& v = set.vars[0];
+  v.decimals = 2;
+  v.n_classes = 4;
+  ASSERT_TRUE(alloc_class_arrays(v));
+  v.min = rows.front()[0];
+  v.max = rows.back()[0];
+  ASSERT_EQ(apply_variable_settings(set, free_thresholds("1234567.89 2000000.5 2500000.125")), STATUS_OK)
+      << diagnostics().text();
+  const std::vector<double> first(v.thresholds.begin(), v.thresholds.begin() + v.n_classes);
+  EXPECT_EQ(first, (std::vector<double>{1000000.25, 1234567.89, 2000000.5, 2500000.125}));
+  const std::string shown = thresholds_text(v);
+  EXPECT_EQ(shown, "1000000.25 1234567.89 2000000.50 2500000.125 ");
+  ASSERT_EQ(apply_variable_settings(set, free_thresholds(shown)), STATUS_OK) << diagnostics().text();
+  EXPECT_EQ(std::vector<double>(v.thresholds.begin(), v.thresholds.begin() + v.n_classes), first);
+}
+
+// Formed bounds of a whole-number variable are shown as the first value each class holds.
+TEST_F(VariableSettingsTest, EqualWidthBoundsOfWholeNumbersShowTheFirstValueOfEachClass) {
+  DataSet& set = households();  // Income 5..40, whole numbers
+  SettingsChange c;
+  c.vars = {0};
+  c.threshold_type = THRESHOLD_WIDTH;
+  c.classes_text = "6";
+  ASSERT_EQ(apply_variable_settings(set, c), STATUS_OK) << diagnostics().text();
+  // Value x lies in class (x - 5) * 6 / 35 (whole-number division); each class's first value.
+  std::string want;
+  int last = -1;
+  for (int x = 5; x <= 40; ++x) {
+    const int k = std::min((x - 5) * 6 / 35, 5);
+    if (k != last) want += std::to_string(x) + " ";
+    last = k;
+  }
+  EXPECT_EQ(thresholds_text(set.vars[0]), want);
 }
 
 TEST_F(VariableSettingsTest, TypedClassCountThatDiffersIsAWarningAndTheThresholdsWin) {

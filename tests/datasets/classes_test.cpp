@@ -61,6 +61,27 @@ TEST_F(ClassesTest, EqualWidth) {
   EXPECT_EQ(counts(v), (std::vector<std::int32_t>{2, 2, 2, 2, 3}));
 }
 
+// Whole values lo..hi in n equal classes: value x belongs to class (x - lo) * n / (hi - lo), in
+// whole-number arithmetic, so a value on a bound opens the class above it. Spans that divide
+// unevenly once made a running sum of steps land a hair above a whole bound (7.000000000000001
+// for 0..14 in 12 classes) and put the value on it into the class below.
+TEST_F(ClassesTest, EqualWidthBoundsAreExactWhereTheSpanDivides) {
+  const struct {
+    int lo, hi, n;
+  } spans[] = {{0, 14, 12}, {0, 12, 9}, {0, 16, 14}, {3, 45, 12}, {-20, 70, 7}, {1, 90, 15}};
+  for (const auto& span : spans) {
+    SCOPED_TRACE(format_text("%d..%d in %d", span.lo, span.hi, span.n));
+    Variable& v = load("VARIABLE \"q\" QUANTITATIVE\nCLASSES " + std::to_string(span.n) + "\nTHRESHOLDS EQUAL_WIDTH\n",
+                       range(span.lo, span.hi));
+    ASSERT_EQ(v.n_classes, span.n);
+    std::vector<std::int32_t> want(static_cast<size_t>(span.n), 0);
+    for (int x = span.lo; x <= span.hi; ++x) {
+      ++want[static_cast<size_t>(std::min((x - span.lo) * span.n / (span.hi - span.lo), span.n - 1))];
+    }
+    EXPECT_EQ(counts(v), want);
+  }
+}
+
 struct FrequencyCase {
   const char* name;
   std::vector<std::string> values;

@@ -51,7 +51,7 @@ TEST_F(MergeVerb, SaveWritesFilesBesideTheScriptThatLoadBack) {
             "P1 N  2000.0    40.0 young     1 1\n"
             "P2 C  4000.0    80.0 older     2 2\n"
             "P3 S   -9999   120.0 older     3 2\n"
-            "P4 N  8000.0   -9999 older -9999 1\n");
+            "P4 N  8000.0   -9999 -9999 -9999 1\n");  // no age: IF A4 < 30 has no value
   const BatchRun loaded = kolm::test::run_kolmbatch(
       {"stats", "--param", temp.file("made.txt"), "--data", temp.file("made.csv"), "--report", temp.file("made.stat")}, "", temp.path().string());
   ASSERT_EQ(loaded.status, 0) << loaded.err;
@@ -73,7 +73,17 @@ TEST_F(MergeVerb, AFaultNamesTheScriptLineAndTheMessage) {
       {"IFVAL \"x\"\nIF A4 < 30 VAL = a\n", "line 4: IFVAL without its END"},
       {"IFVAL \"x\"\nIF A4 < 30 VAL = a\nCATEGORY z \"Zed\"\nEND\n", "line 4: z: A code cannot be changed"},
       {"RECODE A3 \"x\" CLASSES 3 EQUAL_WIDTH\n", "line 4: A3 is CATEGORIAL"},
-      {"RECODE A2 \"x\" THRESHOLDS 1 abc\n", "line 4: Variable x: the threshold abc is not a valid number."},
+      // A bad threshold names the variable being cut, not the new one.
+      {"RECODE A2 \"x\" THRESHOLDS 1 abc\n", "line 4: Variable Income: the threshold abc is not a valid number."},
+      // Faults the merge finds while it compiles the definitions name their line too.
+      {"IFVAL \"x\"\nIF A4 < 30 VAL = a\n\nIF A3 = Z VAL = b\nEND\n", "line 7: Z is not a category code of the variable Region."},
+      {"IFVAL \"x\"\nIF A4 + 1 VAL = a\nEND\n", "line 5: The condition must contain a comparison."},
+      {"IFVAL \"x\"\nIF A1 = 3 VAL = a\nEND\n", "line 5: The ID variable"},
+      // A letter past the data sets of the script: the list's message, not the selection's.
+      {"FORMULA QUANTITATIVE 2 \"x\" = C2 + 1\n", "Number of data sets of the list: 2;"},
+      {"FORMULA QUANTITATIVE 2 \"x\" = V1 + A2\n", "line 4: V1 + A2: Auxiliary variable not defined."},
+      {"IFVAL \"x\"\nIF V0 > 1 VAL = a\nEND\n", "line 5: Auxiliary variable not defined."},
+      {"IFVAL \"x\"\nIF A4 > 1 VAL = \"\"\nEND\n", "line 5: Line 1: the label after VAL = is empty."},
       {"RECODE A2 \"x\" CLASSES 600 EQUAL_WIDTH\n", "line 4: The number of classes must be a whole number"},
       {"RECODE A3 \"x\" GROUPS N / C\n", "line 4: Every category must belong to a group."},
       {"RECODE A3 \"x\" GROUPS N,S / C,n\n", "line 4: the category n is in two groups"},
@@ -88,6 +98,28 @@ TEST_F(MergeVerb, AFaultNamesTheScriptLineAndTheMessage) {
     EXPECT_NE(failed.err.find(row.shown), std::string::npos) << row.script << "\n" << failed.err;
     EXPECT_EQ(failed.out, "") << row.script;
   }
+}
+
+// Free thresholds outside the variable's values: message 291, said once with its line.
+TEST_F(MergeVerb, ThresholdsOutsideTheValuesAreRefusedOnce) {
+  const BatchRun failed = run("COPY A1\nRECODE A2 \"x\" THRESHOLDS 4000\n");
+  EXPECT_EQ(failed.status, 1);
+  const std::string said = "No threshold lies between the minimum and the maximum.";
+  ASSERT_NE(failed.err.find("line 5: " + said), std::string::npos) << failed.err;
+  EXPECT_EQ(failed.err.find(said), failed.err.rfind(said)) << failed.err;
+}
+
+// A formula value beyond what a data file may hold (1e99) has no value in the new data set, as in
+// its saved copy: both give the same statistics.
+TEST_F(MergeVerb, AValueBeyondTheLoadersLimitIsMissingInTheSetAndItsSavedCopy) {
+  const BatchRun made = run("COPY A1\nFORMULA QUANTITATIVE 0 \"power\" = 10 ^ ((A4 - 20) * 5)\nSAVE made.txt made.csv\n");
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_NE(made.out.find("\tQUANTITATIVE\t1\t3\t0\t1\t1\t"), std::string::npos) << made.out;  // 1; 1e100, 1e200, none
+  const BatchRun loaded = kolm::test::run_kolmbatch(
+      {"stats", "--param", temp.file("made.txt"), "--data", temp.file("made.csv"), "--report", temp.file("made.stat")}, "",
+      temp.path().string());
+  ASSERT_EQ(loaded.status, 0) << loaded.err;
+  EXPECT_EQ(loaded.out, made.out);
 }
 
 }  // namespace

@@ -298,8 +298,8 @@ class CaseTable {
 // Evaluates expr over the table in blocks of the given sizes (the last one repeats) with one
 // evaluator, and compares every case with the case-by-case result.
 void expect_blocks_agree(const CompiledExpr& expr, bool formula, CaseTable& table, const std::vector<int>& sizes,
-                         const std::string& text, const double* aux = nullptr) {
-  BlockEvaluator evaluator(expr, aux);
+                         const std::string& text) {
+  BlockEvaluator evaluator(expr);
   std::vector<double> values(EXPR_BLOCK_CASES);
   std::vector<unsigned char> holds(EXPR_BLOCK_CASES);
   int mismatches = 0;
@@ -315,7 +315,7 @@ void expect_blocks_agree(const CompiledExpr& expr, bool formula, CaseTable& tabl
     }
     for (int i = 0; i < n && mismatches < 3; ++i) {
       const unsigned char* records[2] = {table.record_a(first + i), table.record_b(first + i)};
-      const double expected = formula ? evaluate_formula(expr, records, aux) : evaluate_condition(expr, records, aux);
+      const double expected = formula ? evaluate_formula(expr, records) : evaluate_condition(expr, records);
       const bool same = std::bit_cast<std::uint64_t>(values[static_cast<size_t>(i)]) == std::bit_cast<std::uint64_t>(expected) &&
                         (formula || holds[static_cast<size_t>(i)] == (expected == 1.0 ? 1 : 0));
       if (!same) {
@@ -361,19 +361,16 @@ TEST_F(ExpressionTest, BlockEvaluationGivesEveryCaseItsOwnResult) {
       }
     }
   }
-  // Random conditions and formulas (with V0..V5), as in the test above.
-  const double aux[AUX_VARIABLES] = {1.5, -2, 0, 3, -9999, 1e300};
+  // Random conditions and formulas, as in the test above.
   const ExprContext conditions = context();
   const ExprContext formulas = context(ExprUse::MergeFormula);
   for (int round = 0; round < 400; ++round) {
     const bool formula = round % 2 == 1;
     std::string text = formula ? print(*generate.arithmetic(3)) : print(*generate.condition(2));
-    if (formula && round % 6 == 1) text = joined({"V", std::to_string(generate.pick(6)), " * (", text, ")"});
     CompiledExpr expr;
     if (!compile_expression(formula ? formulas : conditions, text, expr).ok()) continue;  // too long
     ++compiled;
-    expect_blocks_agree(expr, formula, table, BLOCK_SIZES[static_cast<size_t>(round) % BLOCK_SIZES.size()], text,
-                        formula ? aux : nullptr);
+    expect_blocks_agree(expr, formula, table, BLOCK_SIZES[static_cast<size_t>(round) % BLOCK_SIZES.size()], text);
   }
   EXPECT_GT(compiled, 300);
 }

@@ -156,15 +156,14 @@ TEST_F(ExpressionTest, FormulasGiveTheirValueOrTheMissingCode) {
     double expected;
   } rows[] = {
       {"A1 + A2 * 2", 70}, {"A1 / A5", MISS}, {"LN(A5) + 1", MISS}, {"SQRT(A1 - 1) * 2", 6},
-      {"2 ^ 3 ^ 2", 64},   {"B1 * 2", 5},     {"B2 + 1", MISS},     {"V2 + A1", 10.5},
+      {"2 ^ 3 ^ 2", 64},   {"B1 * 2", 5},     {"B2 + 1", MISS},
   };
-  const double aux[AUX_VARIABLES] = {0, 0, 0.5, 0, 0, 0};
   fill({});
   for (const auto& row : rows) {
     CompiledExpr expr;
     ASSERT_TRUE(compile_expression(context(ExprUse::MergeFormula), row.text, expr).ok())
         << row.text << ": " << diagnostics().text();
-    EXPECT_EQ(evaluate_formula(expr, records_, aux), row.expected) << row.text;
+    EXPECT_EQ(evaluate_formula(expr, records_), row.expected) << row.text;
   }
 }
 
@@ -230,7 +229,11 @@ TEST_F(ExpressionTest, FaultsNameTheirMessageAndPlace) {
       {"Aj > 1", 264, 0, 2},
       {"A? > 1", 264, 0, 2},
       {"MEAN A3 > 1", 334, 5, 2},
-      {"V9 + 1", 342, 0, 2, ExprUse::MergeFormula},
+      // Nothing defines an auxiliary variable: refused, never read as 0.
+      {"V2 + A1", 343, 0, 2, ExprUse::MergeFormula},
+      {"A1 * V0", 343, 5, 2, ExprUse::MergeFormula},
+      {"V9 + 1", 343, 0, 2, ExprUse::MergeFormula},
+      {"V1 > 2 OR A1 > 1", 343, 0, 2, ExprUse::MergeCondition},
       {"A1 > 2", 468, -1, 0, ExprUse::MergeFormula},
       {"A3 + 1", 471, 0, 2, ExprUse::MergeFormula},
       {"B1 > 1", 264, 0, 2, ExprUse::Crosstab},
@@ -265,6 +268,16 @@ TEST_F(ExpressionTest, FaultMessagesCarryTheirArguments) {
        format_message(message(264), "B1") + format_message(message(265), message(341), 1) +
            format_message(message(266), "A"),
        ExprUse::Crosstab},
+      // Outside a selection the data sets are those of the list (a merge's too).
+      {"C2 > 1",
+       format_message(message(264), "C2") + format_message(message(265), message(341), 2) +
+           format_message(message(266), "B"),
+       ExprUse::MergeFormula},
+      {"C2 > 1",
+       format_message(message(264), "C2") + format_message(message(265), message(341), 2) +
+           format_message(message(266), "B"),
+       ExprUse::MergeCondition},
+      {"V3 > 1", message(343), ExprUse::MergeCondition},
       {"A0 > 1", format_message(message(267), "A0"), ExprUse::Select},
       {"A9 > 1",
        format_message(message(267), "A9") + format_message(message(268), "people") + format_message(message(269), 5),

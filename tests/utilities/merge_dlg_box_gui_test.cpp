@@ -246,7 +246,8 @@ TEST_F(MergeDlgBoxTest, TheDefinitionsMakeTheDataSetCaseByCase) {
     const double income = value_of(p.income);
     const double age = value_of(p.age);
     const double region = static_cast<double>(std::find(regions.begin(), regions.end(), p.region) - regions.begin());
-    const double profile = age != MISSING && age < 30 ? 0 : p.rooms >= 3 ? 1 : 2;
+    // Without an age the first line has no value: the case is missing, not "other".
+    const double profile = age == MISSING ? MISSING : age < 30 ? 0 : p.rooms >= 3 ? 1 : 2;
     const std::vector<double> want = {region, static_cast<double>(p.rooms),
                                       income == MISSING ? MISSING : income * 2 + p.rooms,
                                       age == MISSING ? MISSING : age * 2 + p.rooms, profile};

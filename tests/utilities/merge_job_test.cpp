@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -130,7 +131,7 @@ TEST_F(MergeTest, EachCaseCombinesCaseIOfTheNamedDataSets) {
     // The language: a missing or invalid operand or a division by zero has no value.
     const double per_room = income == MISSING || income == INVALID || rooms == 0 ? MISSING : income / rooms;
     const double twice = age == MISSING || age == INVALID ? MISSING : age * 2 + rooms;
-    const double group = age == MISSING ? INVALID : age < 30 ? 0 : HEATING[i] == "G" ? 1 : INVALID;
+    const double group = age == MISSING ? MISSING : age < 30 ? 0 : HEATING[i] == "G" ? 1 : INVALID;
     const double age_class = age == MISSING ? MISSING : age < 30 ? 0 : age < 50 ? 1 : 2;
     const double heat_group = HEATING[i] == "E" ? 1 : 0;
     const double heat_code = static_cast<double>(std::find(heating.begin(), heating.end(), HEATING[i]) - heating.begin());
@@ -140,7 +141,8 @@ TEST_F(MergeTest, EachCaseCombinesCaseIOfTheNamedDataSets) {
   }
   EXPECT_EQ(made.vars[2].n_missing, 3);  // P02 income missing, P03 no rooms, P05 income unreadable
   EXPECT_EQ(made.vars[3].n_missing, 1);
-  EXPECT_EQ(made.vars[4].n_invalid, 3);  // P06 has no age; P02 and P08 are neither young nor on gas
+  EXPECT_EQ(made.vars[4].n_invalid, 2);  // P02 and P08 are neither young nor on gas
+  EXPECT_EQ(made.vars[4].n_missing, 1);  // P06 has no age
   EXPECT_EQ(made.vars[5].n_missing, 1);
   EXPECT_EQ(made.vars[4].category_codes, (std::vector<std::string>{"young", "gas"}));
   EXPECT_EQ(made.vars[5].category_labels, (std::vector<std::string>{"age 18-29", "age 30-49", "age>=50"}));
@@ -151,6 +153,75 @@ TEST_F(MergeTest, EachCaseCombinesCaseIOfTheNamedDataSets) {
   EXPECT_EQ(made.max_categories, 3);
   EXPECT_EQ(made.header_text.substr(0, made.header_text.find('\n')), std::string("# ") + message(394));
   EXPECT_NE(made.header_text.find(data_set_at(b_)->data_path), std::string::npos);
+}
+
+// The first line whose condition has no value for a case decides it: the case gets the missing
+// code, as nobody knows whether it belongs there, and no later line (ELSE included) may take it.
+TEST_F(MergeTest, ALineWithoutAValueEndsTheSearchWithTheMissingCode) {
+  load_both();
+  // PEOPLE: income 1200.5, "", 980, 2500, n.a., 3100.25, 450, 1800; age 34, 51, 29, 62, 18, "", 50, 30.
+  constexpr double M = MISSING, I = INVALID;
+  const struct {
+    const char* lines;
+    std::vector<double> categories;  // per person, worked out by hand
+  } rows[] = {
+      {"IF A2 > 2000 VAL = rich\nIF A4 < 30 VAL = young\nELSE VAL = other", {2, M, 1, 0, M, 0, 2, 2}},
+      {"IF A4 < 30 VAL = young\nIF A2 > 2000 VAL = rich", {I, M, 0, 1, 0, M, I, I}},
+      // Asked for, a missing value decides like any other.
+      {"IF A4 = MISSING VAL = unknown\nIF A4 < 30 VAL = young\nELSE VAL = older", {2, 2, 1, 2, 1, 0, 2, 2}},
+      {"IF A4 < 40 AND A2 < 1000 VAL = poor young\nELSE VAL = rest", {1, M, 0, 1, M, M, 1, 1}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.lines);
+    IfValDefinition d;
+    ASSERT_TRUE(parse_if_val_lines(program_expr_context(ExprUse::MergeCondition, {data_set_at(a_)}, false), row.lines, d)
+                    .ok());
+    d.name = "band";
+    MergeRequest r;
+    r.named = {a_};
+    r.name = "banded";
+    r.if_vals = {d};
+    r.columns = {{ColumnSource::IfVal, 0, 0, 0}};
+    const MergeResult result = merge(r);
+    ASSERT_EQ(result.status, STATUS_OK) << diagnostics().text();
+    const DataSet& made = *data_set_at(result.slot);
+    std::vector<double> got;
+    for (const std::vector<double>& values : cache_values(made)) got.push_back(values[0]);
+    EXPECT_EQ(got, row.categories);
+    const Variable& v = made.vars[0];
+    EXPECT_EQ(v.n_missing, std::count(row.categories.begin(), row.categories.end(), M));
+    EXPECT_EQ(v.n_invalid, std::count(row.categories.begin(), row.categories.end(), I));
+    EXPECT_EQ(v.n_valid + v.n_missing + v.n_invalid, static_cast<int>(PEOPLE.size()));
+    free_data_set(result.slot);
+    --data_sets().n_open_data_sets;
+  }
+}
+
+// The loader lists a value beyond 1e99 as unreadable (no sum of squares could hold it): a formula
+// that makes one stores the missing code, so the data set and its saved copy hold the same.
+TEST_F(MergeTest, AFormulaValueBeyondTheLoadersLimitHasNoValue) {
+  load_both();
+  MergeRequest r;
+  r.named = {a_};
+  r.name = "powers";
+  r.formulas = {{"10 ^ (A4 * 3)", "power", QUANTITATIVE, 0}, {"0 - 10 ^ (A4 * 3)", "negative", QUANTITATIVE, 0}};
+  r.columns = {{ColumnSource::Formula, 0, 0, 0}, {ColumnSource::Formula, 0, 0, 1}};
+  const MergeResult result = merge(r);
+  ASSERT_EQ(result.status, STATUS_OK) << diagnostics().text();
+  const DataSet& made = *data_set_at(result.slot);
+  // Ages 34, 51, 29, 62, 18, (none), 50, 30: only 29, 18 and 30 stay within 1e99.
+  const std::vector<double> want = {MISSING, MISSING, 1e87, MISSING, 1e54, MISSING, MISSING, 1e90};
+  const std::vector<std::vector<double>> got = cache_values(made);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_DOUBLE_EQ(got[i][0], want[i]) << "case " << i;
+    EXPECT_DOUBLE_EQ(got[i][1], want[i] == MISSING ? MISSING : -want[i]) << "case " << i;
+  }
+  for (const Variable& v : made.vars) {
+    EXPECT_EQ(v.n_missing, 5) << v.long_name;
+    EXPECT_EQ(v.n_valid, 3) << v.long_name;
+  }
+  EXPECT_DOUBLE_EQ(made.vars[0].max, 1e90);
 }
 
 TEST_F(MergeTest, ClassBoundsFollowTheThresholdType) {
@@ -254,6 +325,45 @@ TEST_F(MergeTest, ClassNamesShowTheBoundsAtOneMoreDecimal) {
     EXPECT_EQ(d.codes.front(), "1");
     EXPECT_EQ(d.codes.back(), std::to_string(row.t.size()));
   }
+}
+
+// Whole-number classes are named by the values they hold, whatever their bounds: each name is
+// checked against the values recode_class puts into its class.
+TEST_F(MergeTest, WholeNumberClassNamesSayWhichValuesEachClassHolds) {
+  const std::vector<std::vector<double>> bounds = {
+      {1, 1 + 89.0 / 15, 1 + 2 * 89.0 / 15, 1 + 3 * 89.0 / 15},  // equal width over 1..90
+      {0, 2.5, 5, 7.5},
+      {0, 5.833333333333333, 7.000000000000001, 8.166666666666666},  // a bound drifted above 7
+      {18, 30, 50},
+  };
+  for (const std::vector<double>& t : bounds) {
+    Variable source;
+    source.decimals = 0;
+    RecodeDefinition d;
+    d.name = "age";
+    d.thresholds = t;
+    default_class_names(source, d);
+    ASSERT_EQ(d.labels.size(), t.size());
+    for (size_t c = 0; c < t.size(); ++c) {
+      int first = 1000, last = -1000;
+      for (int x = static_cast<int>(t[0]); x <= 200; ++x) {
+        if (recode_class(t, x) != static_cast<int>(c)) continue;
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+      const std::string want = c + 1 == t.size() ? format_text("age>=%d", first)
+                               : first == last  ? format_text("age %d", first)
+                                                : format_text("age %d-%d", first, last);
+      EXPECT_EQ(d.labels[c], want) << "class " << c << " from " << t[c];
+    }
+  }
+  // Free bounds closer than one unit hold no whole number: their names show the bounds.
+  Variable source;
+  RecodeDefinition d;
+  d.name = "x";
+  d.thresholds = {1, 6.2, 6.8};
+  default_class_names(source, d);
+  EXPECT_EQ(d.labels, (std::vector<std::string>{"x 1-6", "x 6.2-6.7", "x>=7"}));
 }
 
 TEST_F(MergeTest, GroupsAndNamesAreChecked) {
@@ -408,15 +518,15 @@ TEST_F(MergeTest, ABlockPassGivesEveryCaseItsOwnValuesAndTheStatisticsOfTheCache
     const unsigned char* m = rm.next();
     ASSERT_TRUE(records[0] != nullptr && records[1] != nullptr && m != nullptr);
     double f1 = evaluate_formula(formulas[0], records);
-    if (!std::isfinite(f1)) f1 = MISSING;
+    if (!(std::fabs(f1) <= 1e99)) f1 = MISSING;
     const double f2 = evaluate_formula(formulas[1], records);
     const double count = f2 > -2147483648.0 && f2 < 2147483648.0 ? std::trunc(f2) : MISSING;
     double category = INVALID;
     for (size_t l = 0; l < lines.size(); ++l) {
-      if (evaluate_condition(lines[l], records) == 1.0) {
-        category = band.lines[l].category;
-        break;
-      }
+      const double holds = evaluate_condition(lines[l], records);
+      if (holds == EXPR_MISSING) category = MISSING;
+      if (holds == 1.0) category = band.lines[l].category;
+      if (holds != 0.0) break;
     }
     const std::vector<double> want = {f1, count, category};
     for (int v = 3; v <= 5; ++v) {

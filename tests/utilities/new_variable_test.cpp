@@ -44,6 +44,14 @@ TEST_F(IfValTest, LinesGiveConditionsLabelsAndCategories) {
       // "VAL" is looked for first, "val" only without it; the condition ends at the first.
       {"IF A3 = 'val' VAL = x", {"A3 = 'val' "}, {"x"}, {0}, {"x"}},
       {"IF A1 > 2 val = low", {"A1 > 2 "}, {"low"}, {0}, {"low"}},
+      // Codes are compared without regard to case: Young and young are one category, whose code
+      // is the first label's.
+      {"IF A2 < 30 VAL = Young\nIF A2 < 40 VAL = young\nELSE VAL = YOUNGER", {"A2 < 30 ", "A2 < 40 ", ""},
+       {"Young", "young", "YOUNGER"}, {0, 0, 0}, {"Young"}},
+      // A code is cut before a character of several bytes that would not fit whole; a tab after
+      // = and at the end is a blank.
+      {"IF A2 < 30 VAL =\tEtà bassa\t\nELSE VAL = ETÀÀ alta", {"A2 < 30 ", ""}, {"Età bassa", "ETÀÀ alta"}, {0, 1},
+       {"Età ", "ETÀ"}},
       // After an ELSE every line is another ELSE.
       {"ELSE VAL = a\nIF A1 > 2 VAL = b", {"", ""}, {"a", "b"}, {0, 1}, {"a", "b"}},
   };
@@ -81,6 +89,11 @@ TEST_F(IfValTest, AFaultyLineIsRefusedWithItsMessageAndPlace) {
       {"\n\n" + second + "ELS VAL = x", format_message(message(481), 4, "IF", ""), at + 2, 11},
       // Order and nesting faults name the line and select it whole.
       {second + "IF A1 > > 2 VAL = x", condition_error, at, 19},
+      // A label must make a category code and name: not empty, no control character.
+      {second + "IF A1 > 2 VAL = \"\"", format_message(message(1022), 2), at, 18},
+      {second + "ELSE VAL =  ", format_message(message(1022), 2), at, 12},
+      {second + "IF A1 > 2 VAL = a\tb", format_message(message(1023), 2), at, 19},
+      {second + "IF A1 > 2 VAL = a\rb\r", format_message(message(1023), 2), at, 20},
       // A token fault without a place of its own selects the line.
       {second + "IF (A1 > 2 VAL = x", "", at, 18},
   };

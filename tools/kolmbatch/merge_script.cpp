@@ -255,13 +255,7 @@ class Reader {
     if (mode == "THRESHOLDS") {
       s.kind = StatementKind::RecodeThresholds;
       s.threshold_type = THRESHOLD_EXPLICIT;
-      for (size_t i = 4; i < names; ++i) {
-        double t = 0;
-        if (!real_number(tokens_[i].text, t)) {
-          return fail(format_message(message(287), s.name.c_str(), tokens_[i].text.c_str()));
-        }
-        s.thresholds.push_back(t);
-      }
+      for (size_t i = 4; i < names; ++i) s.thresholds.push_back(tokens_[i].text);
       return s.thresholds.empty() ? fail(message(217)) : true;
     }
     if (mode == "GROUPS") {
@@ -381,7 +375,7 @@ class Builder {
     for (size_t i = 0; i < s.category_codes.size(); ++i) {
       size_t k = 0;
       // A label names its category too: its first characters are the code.
-      const std::string code = s.category_codes[i].substr(0, MAX_CODE);
+      const std::string code = label_code(s.category_codes[i]);
       while (k < definition.codes.size() && !same_text_nocase(definition.codes[k], code)) ++k;
       if (k == definition.codes.size()) return fail(s.category_codes[i] + ": " + message(488));
       definition.labels[k] = s.category_names[i];
@@ -421,7 +415,11 @@ class Builder {
       ClassRequest classes;
       classes.n_classes = s.n_classes;
       classes.threshold_type = s.threshold_type;
-      classes.free = s.thresholds;
+      for (const std::string& text : s.thresholds) {  // a fault names the variable cut, as the dialog does
+        double t = 0;
+        if (!real_number(text, t)) return fail(format_message(message(287), source.long_name.c_str(), text.c_str()));
+        classes.free.push_back(t);
+      }
       if (!s.weight.empty()) {
         int weight_set = 0;
         if (!reference(s.weight, named_, weight_set, classes.weight)) return fail_reference(s.weight);
@@ -463,13 +461,28 @@ bool read_merge_script(const std::string& text, MergeScript& script, std::string
 }
 
 bool build_merge_request(const MergeScript& script, const std::vector<DataSet*>& named, MergeRequest& request,
-                         std::string& error) {
+                         std::string& error, std::vector<int>* column_lines) {
   Builder builder(named, request, error);
   request.name = script.name;
   for (const ScriptStatement& s : script.statements) {
     if (!builder.build(s)) return false;
+    if (column_lines != nullptr) column_lines->resize(request.columns.size(), s.line);
   }
   return true;
+}
+
+int merge_fault_line(const MergeRequest& request, const MergeResult& result, const std::vector<int>& column_lines) {
+  const auto column = static_cast<size_t>(result.failed_column);
+  if (result.failed_column < 0 || column >= column_lines.size() || column >= request.columns.size()) return 0;
+  int line = column_lines[column];
+  const MergeColumn& c = request.columns[column];
+  const auto definition = static_cast<size_t>(c.definition);
+  if (c.source == ColumnSource::IfVal && definition < request.if_vals.size() && result.failed_line >= 0) {
+    const std::vector<IfValLine>& lines = request.if_vals[definition].lines;
+    // The lines of IFVAL start on the script line after it.
+    if (static_cast<size_t>(result.failed_line) < lines.size()) line += lines[static_cast<size_t>(result.failed_line)].text_line;
+  }
+  return line;
 }
 
 }  // namespace kolm::batch

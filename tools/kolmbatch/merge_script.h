@@ -41,7 +41,7 @@ struct ScriptStatement {
   int n_classes = 0;
   int threshold_type = THRESHOLD_WIDTH;
   std::string weight;  // a reference, or empty
-  std::vector<double> thresholds;
+  std::vector<std::string> thresholds;  // as written: checked against the source when it is known
   std::vector<std::vector<std::string>> groups;  // category codes
   std::vector<std::string> names;                // NAMES
 };
@@ -58,7 +58,12 @@ bool read_merge_script(const std::string& text, MergeScript& script, std::string
 
 // The merge request of the script, for the loaded data sets (named[0] is A, ...). Recodes form
 // their classes from the data sets' statistics. False with "line N: " and the message in error.
+// column_lines, when given, receives the script line of each column of the request.
 bool build_merge_request(const MergeScript& script, const std::vector<DataSet*>& named, MergeRequest& request,
-                         std::string& error);
+                         std::string& error, std::vector<int>* column_lines = nullptr);
+
+// The script line of a fault the merge itself found in column failed_column (and, for an
+// IF ... VAL variable, its line failed_line), or 0 when the result names no column.
+int merge_fault_line(const MergeRequest& request, const MergeResult& result, const std::vector<int>& column_lines);
 
 }  // namespace kolm::batch

@@ -97,11 +97,17 @@ int run_merge(const Arguments& given, Progress* progress) {
     named.push_back(data_set_at(slot));
     request.named.push_back(slot);
   }
-  if (!build_merge_request(script, named, request, error)) return failure(values[0] + ", " + error);
+  std::vector<int> column_lines;
+  if (!build_merge_request(script, named, request, error, &column_lines)) return failure(values[0] + ", " + error);
   request.progress = progress;
   diagnostics().clear();
   const MergeResult result = kolm::run_merge(request);
-  if (result.status != STATUS_OK) return failure(values[0] + ": " + diagnostics().text());
+  if (result.status != STATUS_OK) {
+    // A definition the merge refused names its script line, as the faults found before it do.
+    const int line = merge_fault_line(request, result, column_lines);
+    if (line > 0) return failure(values[0] + ", line " + std::to_string(line) + ": " + diagnostics().text());
+    return failure(values[0] + ": " + diagnostics().text());
+  }
   opened.slots.push_back(result.slot);
   DataSet& made = *data_set_at(result.slot);
   if (!script.save_param.empty()) {

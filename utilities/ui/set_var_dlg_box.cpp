@@ -98,13 +98,6 @@ const char* kind_word(int kind) {
   }
 }
 
-std::string thresholds_text(const Variable& v) {
-  std::string text;
-  for (int c = 0; c < v.n_classes && c < static_cast<int>(v.thresholds.size()); ++c)
-    text += format_text("%g ", v.thresholds[static_cast<size_t>(c)]);
-  return text;
-}
-
 void show_one_variable(Dialog& d, const SetVarState& s, const Variable& v, const DataSet& set) {
   d.set_text(CLASSES, std::to_string(v.n_classes));
   d.set_text(KIND, kind_word(v.kind));
