@@ -187,7 +187,6 @@ void write_report_pages(ClusteringRun& run, const ClusterLevel& level, Profiles&
     else range = format_text("%.2f <= t < %.2f", t[static_cast<std::size_t>(symbol - 1)], t[static_cast<std::size_t>(symbol)]);
     out.line(format_text("    %s    %s", profile_symbol_text(symbol), range.c_str()));
   }
-  out.text(message(745));
   const int h = v.width;
   const int per_page = std::max(1, 85 / h);
   const std::vector<std::string>& names = run.head.column_names;

@@ -12,6 +12,7 @@
 
 #include "analyses/analysis_guard.h"
 #include "analyses/ui/clustering_dialogs.h"
+#include "core/diagnostics.h"
 #include "datasets/load_data_set.h"
 #include "factorial_dialogs_fixture.h"
 #include "formats/cluster_levels_reader.h"
@@ -173,8 +174,9 @@ TEST_F(ClusteringCommandTest, ChosenClassesAreWrittenAndTheLogReplaysThem) {
     EXPECT_FALSE(d.visible(nonger1_box::CANCEL_BUTTON));
     EXPECT_EQ(d.text(nonger1_box::CLASSES), "");
     click(d, nonger1_box::VIEWER);
-    // The classes as a variable of the analysed data set: refused while it is not open, then
-    // added to it, every case in order (the objects found by their labels).
+    // The classes as a variable of the analysed data set: refused while it is not open (the
+    // fixture's own "survey" has other cases), then added to it, every case in order (the
+    // objects found by their labels).
     ASSERT_TRUE(d.visible(nonger1_box::ADD_CLASSES));
     click(d, nonger1_box::ADD_CLASSES);
     ASSERT_EQ(ui->boxes.size(), 4u);
@@ -183,8 +185,9 @@ TEST_F(ClusteringCommandTest, ChosenClassesAreWrittenAndTheLogReplaysThem) {
     ASSERT_TRUE(new_data_set_slot());
     ++data_sets().n_open_data_sets;
     DataSet& survey = *current_data_set();
-    ASSERT_EQ(load_data_set(survey, {examples + "survey.csv", examples + "survey.TXT", "survey"}).outcome,
-              LoadOutcome::Loaded);
+    ASSERT_EQ(load_data_set(survey, {examples + "survey.csv", examples + "survey.TXT", "analysed"}).outcome,
+              LoadOutcome::Loaded)
+        << diagnostics().text();
     const int vars = survey.n_vars;
     click(d, nonger1_box::ADD_CLASSES);
     ASSERT_EQ(ui->boxes.size(), 4u) << ui->boxes.back().text;
