@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "analyses/clustering_membership.h"
 #include "core/status.h"
 #include "formats/pcs_file.h"
 
@@ -83,6 +86,9 @@ struct ClassChoiceState {
   std::string report_path;    // readable now (flushed before each question)
   int report_line = 0;        // editor line argument: the start of the last profile table
   std::string plane_path;     // NGnn.vnt of the last successful choice
+  // The objects and their classes of the last successful choice, for making them a variable of
+  // the analysed data set.
+  std::shared_ptr<const ObjectClasses> membership;
 };
 
 struct ClassChoiceAnswer {
@@ -101,6 +107,7 @@ struct ClusteringResult {
   std::vector<int> level_classes;     // number of classes of each stored level, in order
   std::vector<double> level_shares;   // between-class inertia / total inertia of each level
   std::vector<int> written;           // numbers of classes whose outputs were written
+  std::vector<std::shared_ptr<const ObjectClasses>> memberships;  // the classes of each, in order
 };
 
 // How the run talks to its caller. Every call comes from the run's thread and blocks it.

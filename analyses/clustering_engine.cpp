@@ -140,6 +140,7 @@ bool iterate(ClusteringRun& run, KMeans& kmeans, int step_limit, ProgressLine li
 struct Slots {
   std::vector<std::uint8_t> classes;
   std::vector<double> criteria;
+  std::vector<int> runs;  // the run whose partition each slot holds
   int filled = 0;
   std::uint8_t* slot(int s, std::int64_t a) { return classes.data() + static_cast<std::size_t>(s) * static_cast<std::size_t>(a); }
 };
@@ -150,6 +151,7 @@ Status make_runs(ClusteringRun& run, KMeans& kmeans, unsigned seed, int drawn, S
   const int q = r.kept;
   slots.classes.assign(static_cast<std::size_t>(q + 1) * static_cast<std::size_t>(a), 0);
   slots.criteria.assign(static_cast<std::size_t>(q + 1), 0.0);
+  slots.runs.assign(static_cast<std::size_t>(q + 1), 0);
   StartGenerator generator(seed);
   std::vector<std::int64_t> starts;
   std::vector<double> centres(static_cast<std::size_t>(drawn) * run.f);
@@ -169,6 +171,7 @@ Status make_runs(ClusteringRun& run, KMeans& kmeans, unsigned seed, int drawn, S
     std::uint8_t* out = slots.slot(s, a);
     for (std::int64_t o = 0; o < a; ++o) out[o] = static_cast<std::uint8_t>(assigned[o] + 1);
     slots.criteria[static_cast<std::size_t>(s)] = criterion;
+    slots.runs[static_cast<std::size_t>(s)] = p;
     slots.filled = std::min(p, q);
     if (p <= q) continue;
     int weakest = 0;
@@ -177,6 +180,7 @@ Status make_runs(ClusteringRun& run, KMeans& kmeans, unsigned seed, int drawn, S
     if (criterion >= slots.criteria[static_cast<std::size_t>(weakest)]) {
       std::copy_n(out, a, slots.slot(weakest, a));
       slots.criteria[static_cast<std::size_t>(weakest)] = criterion;
+      slots.runs[static_cast<std::size_t>(weakest)] = p;
     }
   }
   return STATUS_OK;
@@ -202,8 +206,8 @@ Status cross_partitions(ClusteringRun& run, Slots& slots, int k, std::vector<std
   }
   if (q >= 2)
     run.report.line(format_message(message(707), q, n_groups));
-  else
-    run.report.line(format_message(message(708), 1));
+  else  // the run whose partition was kept, whichever it is
+    run.report.line(format_message(message(708), slots.runs[static_cast<std::size_t>(order[0].position - 1)]));
   if (n_groups > LEVEL_MAX_CLASSES) {
     set_message(format_message(message(869), n_groups, LEVEL_MAX_CLASSES));
     return STATUS_FAIL;
@@ -303,6 +307,19 @@ Status engine_stage(ClusteringRun& run, unsigned seed) {
   return build_hierarchy(run, kmeans, group, n_groups);
 }
 
+// The objects with their classes at the choice just written.
+std::shared_ptr<const ObjectClasses> object_classes(ClusteringRun& run, int n) {
+  auto made = std::make_shared<ObjectClasses>();
+  made->label_var = run.head.params.label_var;
+  made->label_size = run.objects.label_size;
+  made->labels = run.objects.labels;
+  made->classes = run.last_classes;
+  made->n = n;
+  const std::string name = file_name_of(run.report.file().path());
+  made->source = name.substr(0, name.rfind('.'));
+  return made;
+}
+
 // Asks for numbers of classes until the user finishes; false when the choice was cancelled
 // before any outputs were written.
 bool class_choices(ClusteringRun& run, ClusteringResult& result, bool& failed) {
@@ -329,7 +346,9 @@ bool class_choices(ClusteringRun& run, ClusteringResult& result, bool& failed) {
         if (st == STATUS_OK) {
           state.any_written = true;
           state.plane_path = join_path(run.request.output_dir, format_text("NG%02d.vnt", n));
+          state.membership = object_classes(run, n);
           result.written.push_back(n);
+          result.memberships.push_back(state.membership);
         } else {
           failed = true;
         }
@@ -381,6 +400,9 @@ ClusteringResult run_clustering(const ClusteringRequest& request, ClusteringPort
     if (!class_choices(run, result, failed)) result.cancelled = true;
   }
   run.levels.reset();
+  // A run that failed or was cancelled before any choice was written leaves no report: it would
+  // describe files that were never made.
+  if (result.written.empty() && (failed || result.cancelled)) run.report.file().abandon();
   if (run.report.file() && !run.report.file().commit()) {
     if (!failed) set_message(format_message(message(689), run.report.file().path().c_str()));
     failed = true;

@@ -143,20 +143,71 @@ void write_class_section(ClusteringRun& run, const ClusterLevel& level, int c) {
   out.line(format_message(message(720), std::sqrt(squared_distance(centre, run.g.data(), f))));
 }
 
+// The decomposition on the factors used, and how much of the analysis' inertia those factors hold.
 void write_inertia(ClusteringRun& run, const ClusterLevel& level) {
-  const double total = run.summary.inertia;
+  const double used = run.summary.inertia;
   double between = 0;
   for (int c = 0; c < level.n; ++c)
     between += level.masses[static_cast<std::size_t>(c)] *
                squared_distance(level.centres.data() + static_cast<std::size_t>(c) * run.f, run.g.data(), run.f);
+  if (!run.analysis_inertia_read) {
+    run.analysis_inertia_read = true;
+    run.analysis_inertia = analysis_total_inertia(run);
+  }
   run.report.line();
-  run.report.line(format_message(message(721), total - between));
+  run.report.line(format_message(message(721), used - between));
   run.report.line(format_message(message(722), between));
-  run.report.line(format_message(message(723), total));
-  run.report.line(format_message(message(724), total > 0 ? between / total : 0.0));
+  run.report.line(format_message(message(723), run.f, used));
+  run.report.line(format_message(message(724), used > 0 ? between / used : 0.0));
+  const double total = run.analysis_inertia;
+  if (total > 0) run.report.line(format_message(message(1005), total, 100.0 * used / total));
+}
+
+// Correspondences: sum over the active records of x_j^2 / r (r the record's total over the active
+// columns), each column's sum over its total c_j, less the trivial 1.
+double correspondence_inertia(const ClusteringRun& run) {
+  const FactorialParams& p = run.head.params;
+  FilePtr file = open_file(run.head.matrix_path, "rb");
+  if (!file) return -1;
+  ByteReader in(file.get());
+  const int label_width = in.i16();
+  const int record_length = in.i16();
+  in.f64();
+  if (p.ca_mode == CA_MODE_COUNT)
+    for (int g = 0; g < p.n_active_groups + p.n_supp_groups; ++g) in.i16();
+  const std::size_t na = static_cast<std::size_t>(std::max<int>(p.n_active_cols, 0));
+  if (!in.ok() || label_width < 1 || record_length != label_width + 8 + 8 * p.n_cols_total || na == 0) return -1;
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(record_length));
+  std::vector<double> totals(na, 0.0), squares(na, 0.0);
+  for (std::int64_t o = 0; o < run.active; ++o) {
+    if (std::fread(record.data(), record.size(), 1, file.get()) != 1) return -1;
+    const double r = get_le_double(record.data() + label_width);
+    const std::uint8_t* values = record.data() + label_width + 8;
+    for (std::size_t j = 0; j < na; ++j) {
+      const double x = get_le_double(values + 8 * j);
+      totals[j] += x;
+      if (r > 0) squares[j] += x * x / r;
+    }
+  }
+  double trace = 0;
+  for (std::size_t j = 0; j < na; ++j)
+    if (totals[j] > 0) trace += squares[j] / totals[j];
+  return trace - 1.0;
 }
 
 }  // namespace
+
+double analysis_total_inertia(const ClusteringRun& run) {
+  const FactorialParams& p = run.head.params;
+  if (!p.is_pca) return correspondence_inertia(run);
+  // Each active column adds its variance (covariance matrix) or 1 when it has spread (correlations).
+  double trace = 0;
+  for (int j = 0; j < p.n_active_cols && static_cast<std::size_t>(j) < run.spreads.size(); ++j) {
+    const double sd = run.spreads[static_cast<std::size_t>(j)];
+    if (sd > 0) trace += p.covariance ? sd * sd : 1.0;
+  }
+  return trace;
+}
 
 Status write_class_outputs(ClusteringRun& run, int n) {
   ClusterLevel level;
@@ -184,6 +235,7 @@ Status write_class_outputs(ClusteringRun& run, int n) {
   write_inertia(run, level);
   keep(write_class_profiles(run, level));
   keep(write_clustering_plane(run, level));
+  if (first == STATUS_OK) run.last_classes = std::move(level.classes);
   return first;
 }
 

@@ -22,7 +22,8 @@ int profile_symbol(bool pca, double class_value, double overall, double spread) 
     if (!(spread > 0)) return 2;  // a constant column: every class is at the overall mean
     t = (class_value - overall) / spread;
   } else {
-    if (class_value == 0 || !(overall > 0)) return 2;
+    // A column empty overall compares nothing; a class without any of a column is far below it.
+    if (!(overall > 0)) return 2;
     t = class_value / overall;
   }
   const double* thresholds = pca ? PCA_THRESHOLDS : CA_THRESHOLDS;
@@ -44,6 +45,7 @@ struct Profiles {
   int columns = 0;
   std::vector<double> values;  // (n + 1) rows, the last the overall profile
   std::vector<double> weight;  // per row: the mass (principal components) of the rows' objects
+  std::vector<std::int64_t> count;  // per row: the objects the row is computed on
   double* row(int r) { return values.data() + static_cast<std::size_t>(r) * columns; }
 };
 
@@ -71,6 +73,7 @@ Status accumulate(const ClusteringRun& run, const ClusterLevel& level, Profiles&
   prof.columns = p.n_cols_total;
   prof.values.assign(static_cast<std::size_t>(level.n + 1) * prof.columns, 0.0);
   prof.weight.assign(static_cast<std::size_t>(level.n + 1), 0.0);
+  prof.count.assign(static_cast<std::size_t>(level.n + 1), 0);
   std::vector<std::uint8_t> record(static_cast<std::size_t>(record_length));
   for (std::int64_t o = 0; o < run.active; ++o) {
     if (std::fread(record.data(), record.size(), 1, file.get()) != 1) {
@@ -86,6 +89,7 @@ Status accumulate(const ClusteringRun& run, const ClusterLevel& level, Profiles&
       double* out = prof.row(row);
       for (int j = 0; j < prof.columns; ++j) out[j] += factor * get_le_double(values + 8 * j);
       prof.weight[static_cast<std::size_t>(row)] += m;
+      ++prof.count[static_cast<std::size_t>(row)];
     }
   }
   if (p.is_pca)
@@ -169,14 +173,20 @@ void write_report_pages(ClusteringRun& run, const ClusterLevel& level, Profiles&
   const bool pca = run.head.params.is_pca;
   run.profile_line = out.lines() + 1;
   out.text("\n\n" + asterisk_box(format_message(message(747), prof.n), true) + "\n\n");
-  const int first_text = pca ? 733 : 725, last_text = pca ? 744 : 729;
+  const int first_text = pca ? 733 : 725, last_text = pca ? 735 : 727;
   for (int m = first_text; m <= last_text; ++m) out.line(message(m));
+  out.line(message(1008));
   out.line();
-  out.line(message(731));
-  std::string thresholds = message(732);
-  for (double t : pca ? std::vector<double>{-1.0, -0.2, 0.2, 1.0} : std::vector<double>{0.5, 0.8, 1.2, 2.0})
-    thresholds += format_text("%13.2f", t);
-  out.text(thresholds + message(745));
+  // The rule and the five symbols exactly as the table prints them.
+  out.line(message(pca ? 1007 : 1006));
+  const std::vector<double> t = pca ? std::vector<double>{-1.0, -0.2, 0.2, 1.0} : std::vector<double>{0.5, 0.8, 1.2, 2.0};
+  for (int symbol = 4; symbol >= 0; --symbol) {
+    std::string range;
+    if (symbol == 4) range = format_text("t >= %.2f", t[3]);
+    else if (symbol == 0) range = format_text("t < %.2f", t[0]);
+    else range = format_text("%.2f <= t < %.2f", t[static_cast<std::size_t>(symbol - 1)], t[static_cast<std::size_t>(symbol)]);
+    out.line(format_text("    %s    %s", profile_symbol_text(symbol), range.c_str()));
+  }
   const int h = v.width;
   const int per_page = std::max(1, 85 / h);
   const std::vector<std::string>& names = run.head.column_names;
@@ -201,7 +211,7 @@ void write_report_pages(ClusteringRun& run, const ClusterLevel& level, Profiles&
     if (two_lines) out.text(second + "\n");
     out.line();
     for (int c = 0; c < prof.n; ++c) {
-      std::string values = format_text("  %2d%9d  %6.1f  ", c + 1, level.counts[static_cast<std::size_t>(c)],
+      std::string values = format_text("  %2d%9lld  %6.1f  ", c + 1, static_cast<long long>(prof.count[static_cast<std::size_t>(c)]),
                                        level.masses[static_cast<std::size_t>(c)] * 100);
       std::string marks = margin;
       for (int j = first; j < last; ++j) {
@@ -212,7 +222,7 @@ void write_report_pages(ClusteringRun& run, const ClusterLevel& level, Profiles&
       out.text(values + "\n" + marks + "\n");
     }
     // The overall line's title can be wider than the margin: it goes on a line of its own.
-    out.line(format_message(message(746), static_cast<int>(run.objects_total())));
+    out.line(format_message(message(746), static_cast<int>(prof.count[static_cast<std::size_t>(prof.n)])));
     std::string overall = margin;
     for (int j = first; j < last; ++j) overall += value_text(v, prof.row(prof.n)[j]);
     out.text(overall + "\n");
@@ -232,7 +242,7 @@ Status write_profile_table(const ClusteringRun& run, const ClusterLevel& level, 
   for (const std::string& name : run.head.column_names) text.append(",\"").append(name).append("\"");
   text += "\n";
   for (int c = 0; c < prof.n; ++c) {
-    text += format_text("%d,%d,%6.1f", c + 1, level.counts[static_cast<std::size_t>(c)],
+    text += format_text("%d,%lld,%6.1f", c + 1, static_cast<long long>(prof.count[static_cast<std::size_t>(c)]),
                         level.masses[static_cast<std::size_t>(c)] * 100);
     for (int j = 0; j < prof.columns; ++j) text.append(",").append(value_text(v, prof.row(c)[j]));
     text += "\n,,";
@@ -240,7 +250,7 @@ Status write_profile_table(const ClusteringRun& run, const ClusterLevel& level, 
       text += format_text(",\"%s\"", profile_symbol_text(symbols[static_cast<std::size_t>(c) * prof.columns + j]));
     text += "\n";
   }
-  text += format_text("\"OVERALL PROFILE\",%6d,100.0", static_cast<int>(run.objects_total()));
+  text += format_text("\"OVERALL PROFILE\",%6lld,100.0", static_cast<long long>(prof.count[static_cast<std::size_t>(prof.n)]));
   for (int j = 0; j < prof.columns; ++j) text.append(",").append(value_text(v, prof.row(prof.n)[j]));
   text += "\n";
   std::fputs(text.c_str(), file.get());

@@ -50,11 +50,17 @@ struct ClusteringRun {
   std::vector<int> level_classes;
   std::vector<double> level_shares;
 
+  // The analysis' total inertia over all its factors, found on the first choice; negative when
+  // its files do not give it.
+  bool analysis_inertia_read = false;
+  double analysis_inertia = -1;
+
   // Class choices.
   bool precision_set = false;
   int value_digits = 0;
   int value_decimals = 0;
   int profile_line = 0;  // 1-based report line where the last profile table starts
+  std::vector<std::uint16_t> last_classes;  // the class of every object at the last choice written
 
   ClusteringRun(const ClusteringRequest& r, ClusteringPort& p) : request(r), port(p) {}
   std::int64_t objects_total() const { return active + supplementary; }
@@ -66,6 +72,12 @@ struct ClusteringRun {
 // returns its status with the text in the diagnostics; an output that cannot be written is left
 // out and the others are still written where the failure allows.
 Status write_class_outputs(ClusteringRun& run, int n);
+
+// The total inertia of the factorial analysis the run clusters: for principal components the
+// trace of its matrix from the columns' standard deviations, for correspondences the trace of the
+// matrix of row profiles less its trivial eigenvalue, from the analysis matrix file. Negative when
+// that file cannot be read.
+double analysis_total_inertia(const ClusteringRun& run);
 
 // Pieces of the outputs, for the tests.
 std::string asterisk_box(const std::string& text, bool centred);

@@ -130,7 +130,10 @@ Status compute_correlations(const CorrelationRequest& request, CorrelationResult
     double w = 1.0;
     if (weighted) {
       w = value_at(record, weight);
-      if (w == weight.missing || w == weight.invalid) continue;
+      if (w == weight.missing || w == weight.invalid) {
+        ++result.bad_weight;
+        continue;
+      }
     }
     for (size_t i = 0; i < k; ++i) {
       const double x = value_at(record, columns[i]);

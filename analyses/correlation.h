@@ -30,6 +30,7 @@ struct CorrelationResult {
   std::vector<int> vars;        // the chosen variables in data-set order
   bool missing_values = false;  // some chosen variable has missing or invalid values
   std::int32_t selected = 0;    // cases that satisfied the condition
+  std::int32_t bad_weight = 0;  // cases left out for a missing or invalid weight
   // k x k, row after row. Entry (i, j) describes the pair with i's figures as x and j's as y;
   // (j, i) is the same pair seen from j.
   std::vector<PearsonPair> pairs;

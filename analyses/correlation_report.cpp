@@ -32,7 +32,13 @@ void add_heading(std::string& out, const CorrelationRequest& request, const Corr
   else
     out += report_line(message(513));
   out += "\n\n";
-  if (!result.missing_values) out += report_line(message(851)) + "\n\n";
+  // What the figures were computed on: the cases that carry weight, told when some did not.
+  const bool any_weight = std::any_of(result.pairs.begin(), result.pairs.end(), [](const PearsonPair& p) { return p.has_means; });
+  if (!any_weight) out += report_line(message(1001)) + "\n";
+  if (result.bad_weight != 0) out += report_line(format_message(message(1002), result.bad_weight)) + "\n";
+  if (!any_weight || result.bad_weight != 0) out += "\n";
+  if (!result.missing_values && any_weight)
+    out += report_line(format_message(message(851), result.pair(0, 0).n)) + "\n\n";
 }
 
 void add_means_table(std::string& out, const DataSet& set, const CorrelationResult& result) {
@@ -49,7 +55,8 @@ void add_means_table(std::string& out, const DataSet& set, const CorrelationResu
     const PearsonPair& own = result.pair(i, i);
     out += "\"" + v.long_name + "\"" + std::string(name_width - v.long_name.size(), ' ');
     out += format_text(" %-12s ", v.short_name.c_str());
-    out += format_text("  %16.4f  %12.4f\n", own.mean_x, own.sd_x);
+    if (own.has_means) out += format_text("  %16.4f  %12.4f\n", own.mean_x, own.sd_x);
+    else out += format_text("  %16s  %12s\n", "--", "--");
   }
 }
 
@@ -59,7 +66,7 @@ std::string pairwise_mean_cell(double mean) {
   return format_text(" %6.*f ", std::max(0, 9 - length), mean);
 }
 
-enum class Matrix { Correlations, Cases, Means };
+enum class Matrix { Correlations, Probabilities, Cases, Means };
 
 void add_matrix(std::string& out, const DataSet& set, const CorrelationResult& result, Matrix matrix) {
   out += '\n';
@@ -79,6 +86,8 @@ void add_matrix(std::string& out, const DataSet& set, const CorrelationResult& r
       const PearsonPair& p = result.pair(i, j);
       if (matrix == Matrix::Cases) out += format_text(" %6d ", p.n);
       else if (matrix == Matrix::Means) out += p.has_means ? pairwise_mean_cell(p.mean_x) : format_text(" %6s ", "--");
+      else if (matrix == Matrix::Probabilities)
+        out += p.has_probability ? format_text(" %6.4f ", p.probability) : format_text(" %6s ", "--");
       // A pair without spread in one of its variables has no coefficient.
       else out += p.has_correlation ? format_text(" %6.3f ", p.correlation) : format_text(" %6s ", "--");
     }
@@ -98,6 +107,8 @@ std::string correlation_report_text(const CorrelationRequest& request, const Cor
   }
   out += report_line(message(819)) + "\n";
   add_matrix(out, set, result, Matrix::Correlations);
+  out += "\n\n" + report_line(message(1003)) + "\n" + report_line(message(1004)) + "\n";
+  add_matrix(out, set, result, Matrix::Probabilities);
   if (!result.missing_values) return out;
   out += "\n\n" + report_line(message(852)) + "\n";
   add_matrix(out, set, result, Matrix::Cases);

@@ -114,7 +114,9 @@ Status count_crosstab(const CrosstabRequest& request, CrosstabTable& t, Progress
     ++t.valid;
   }
   if (mask != nullptr && t.selected == 0) return fail(message(297));
-  if (t.valid == 0) return fail(message(442));
+  // A table whose cases all lack a usable weight still has its counts; its weighted section says why
+  // it is empty.
+  if (t.valid + t.excluded_weight == 0) return fail(message(442));
   add_margins(t);
   return STATUS_OK;
 }

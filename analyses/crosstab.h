@@ -35,12 +35,15 @@ struct CrosstabTable {
   // the row totals, the last cell the grand total.
   std::vector<std::int64_t> counts;
   std::vector<double> weights;  // the same shape; empty without a weight
-  std::int32_t valid = 0;
+  std::int32_t valid = 0;  // cases in the weighted table (every case of the table without a weight)
   std::int32_t missing_row = 0;
   std::int32_t missing_col = 0;
   std::int32_t excluded_missing = 0;
   std::int32_t excluded_weight = 0;
   std::int32_t selected = 0;  // cases that satisfied the condition
+
+  // Cases counted in the table of counts: both categories known.
+  std::int32_t in_table() const { return valid + excluded_weight; }
 
   size_t at(int r, int c) const { return static_cast<size_t>(r) * static_cast<size_t>(cols + 1) + static_cast<size_t>(c); }
   bool weighted() const { return !weights.empty(); }
@@ -58,7 +61,8 @@ struct CrosstabResult {
 bool crosstab_request_fault_free(const CrosstabRequest& request);
 
 // Counts the table from the cache. Failures (cache not opened: 61, short read: 280, stopped: 864,
-// no selected case: 297, no valid case: 442) return STATUS_FAIL with the text in diagnostics.
+// no selected case: 297, no case with both
+// categories: 442) return STATUS_FAIL with the text in diagnostics.
 Status count_crosstab(const CrosstabRequest& request, CrosstabTable& table, Progress* progress);
 
 // The chi-square test over the counts (weighted false) or the weighted sums.

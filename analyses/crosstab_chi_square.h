@@ -1,24 +1,21 @@
 #pragma once
-// The chi-square test of a two-way table, over plain arrays: the rows and columns with a non-zero
-// total take part, each expected count is rounded to a whole number before it is used, and the
-// tail probability is the package's closed-form approximation.
+// Pearson's chi-square test of a two-way table, over plain arrays: the rows and columns with a
+// non-zero total take part, every cell of them with its exact expected count, and the tail
+// probability is that of the chi-square distribution. Weighted sums are taken as frequencies.
 
 namespace kolm {
 
 struct ChiSquare {
-  bool tested = false;          // false: fewer than two occurring rows or columns (df 0)
+  bool tested = false;           // false: fewer than two occurring rows or columns (df 0)
+  bool no_weight = false;        // nothing in the table: every case weighs 0 (no test either)
   double chi2 = 0.0;
   int df = 0;
-  bool has_probability = false;  // the probability is given only for a chi-square above 1e-7
-  double probability = 0.0;
-  bool small_expected = false;   // some rounded expected count below 5
+  double probability = 0.0;      // of a chi-square at least this large, when tested
+  bool small_expected = false;   // some expected count below 5
 };
 
-// cells: rows x cols values, row after row (no margins). Expected counts are
-// (int)(row total x column total / N + 0.5); cells whose expected count rounds to 0 add nothing.
+// cells: rows x cols values, row after row (no margins). The expected count of a cell is
+// row total x column total / N.
 ChiSquare chi_square_test(const double* cells, int rows, int cols);
-
-// 10^(-(e^2)/4) with e = sqrt(chi2) + 7/6 - sqrt(df).
-double chi_square_probability(double chi2, int df);
 
 }  // namespace kolm

@@ -52,10 +52,20 @@ void add_missing_lines(std::string& out, const DataSet& set, const CrosstabReque
     add_line(out, report_line(format_message(message(438), var(set, request.col_var).long_name.c_str(), t.missing_col)));
 }
 
+// Probabilities of 0.0001 and more with four decimals; smaller ones in scientific notation, so a
+// test that rejects strongly does not print as a probability of 0.
+std::string probability_text(double p) {
+  return p >= 0.0001 ? format_text("%.4f", p) : format_text("%.2e", p);
+}
+
 void add_test(std::string& out, const ChiSquare& test) {
+  if (test.no_weight) {
+    add_line(out, report_line(message(1000)));
+    return;
+  }
   if (!test.tested) return;  // the caller warns with message 458
   add_line(out, report_line(format_message(message(459), test.chi2, test.df)));
-  if (test.has_probability) add_line(out, report_line(format_message(message(460), test.probability)));
+  add_line(out, report_line(format_message(message(460), probability_text(test.probability).c_str())));
   if (test.small_expected) add_line(out, report_line(message(461)));
 }
 
@@ -65,21 +75,27 @@ void add_heading(std::string& out, const DataSet& set, const CrosstabRequest& re
   const std::string& source = set.data_path.empty() ? set.name : set.data_path;
   add_line(out, report_line(format_message(message(435), source.c_str())));
   add_line(out, report_line(format_message(message(432), row.long_name.c_str(), col.long_name.c_str())));
-  const int excluded = t.excluded_missing + t.excluded_weight;
   if (request.selected != nullptr) {
     out += format_text("%s %s\n", report_line(message(500)).c_str(),
                        report_line(format_message(message(434), t.selected)).c_str());
     out += "\" " + request.condition_text + " \"";
     out += "  ( " + request.condition_display + " )\n\n";
-    add_line(out, report_line(format_message(message(437), t.selected, t.valid, excluded)));
+    add_line(out, report_line(format_message(message(437), t.selected, t.in_table(), t.excluded_missing)));
   } else {
     out += format_text("%s %s\n", report_line(message(500)).c_str(), report_line(message(433)).c_str());
-    add_line(out, report_line(format_message(message(436), t.valid, excluded)));
+    add_line(out, report_line(format_message(message(436), t.in_table(), t.excluded_missing)));
   }
   if (t.weighted()) {
     add_line(out, report_line(format_message(message(462), var(set, request.weight_var).long_name.c_str())));
     add_line(out, report_line(message(464)));
+    if (t.excluded_weight != 0) add_line(out, report_line(format_message(message(997), t.excluded_weight)));
   }
+}
+
+// A share of a total that is 0 (a weighted table in which no case weighs) has no value.
+std::string percentage(double x, double total, int width) {
+  if (total == 0.0) return format_text(" %*s ", width, "--");
+  return format_text(" %*.1f ", width, x * 100.0 / total);
 }
 
 }  // namespace
@@ -130,8 +146,7 @@ std::string crosstab_table_text(const DataSet& set, const CrosstabRequest& reque
         out += sep;
         if (kind == 0 && !weighted) out += format_text(" %*lld ", width, static_cast<long long>(t.counts[t.at(r, c)]));
         else if (kind == 0) out += format_text(" %*.0f ", width, x);
-        else if (kind == 1) out += format_text(" %*.1f ", width, x * 100.0 / row_total);
-        else out += format_text(" %*.1f ", width, x * 100.0 / cell(t, weighted, t.rows, c));
+        else out += percentage(x, kind == 1 ? row_total : cell(t, weighted, t.rows, c), width);
       }
       if (!totals) out += sep;
       out += '\n';
@@ -156,13 +171,14 @@ std::string crosstab_report_text(const CrosstabRequest& request, const CrosstabR
   if (!t.weighted()) return out;
   out += std::string(40, '-') + "\n\n";
   add_line(out, report_line(format_message(message(463), var(set, request.weight_var).long_name.c_str())));
+  add_line(out, report_line(message(998)));
   out += '\n';
   add_missing_lines(out, set, request, t);
   out += '\n';
   out += crosstab_table_text(set, request, t, true);
   out += '\n';
   add_line(out, report_line(message(465)));
-  add_line(out, report_line(message(440)));
+  add_line(out, report_line(message(999)));
   add_test(out, result.weight_test);
   return out;
 }

@@ -52,6 +52,7 @@ enum : int {
   VIEWER = 924,
   REPORT = 926,
   FINISH = 930,
+  ADD_CLASSES = 931,  // the classes as a variable of the analysed data set
   CANCEL_BUTTON = 923,
 };
 
@@ -119,6 +120,7 @@ class ClusteringSession : public ClusteringPort, public std::enable_shared_from_
   void present_choice(const ClassChoiceState& state);
   bool choice_event(Dialog& dialog, const DialogEvent& event);
   void apply_choice(Dialog& dialog);
+  void add_classes();
   void set_wait(bool on);
   void end_run(const ClusteringResult& result);
 

@@ -74,7 +74,7 @@ void choose_variable(Dialog& dialog, const CrossState& state) {
 
 void warn_untested(const ChiSquare& test) {
   if (test.tested) return;
-  set_message(message(458));
+  set_message(message(test.no_weight ? 1000 : 458));
   report_error(WARNING_STATUS);
 }
 

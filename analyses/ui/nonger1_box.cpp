@@ -13,6 +13,7 @@
 #include "platform/named_instance.h"
 #include "platform/paths.h"
 #include "platform/ui_port.h"
+#include "shell/output.h"
 #include "shell/text_editor.h"
 
 namespace kolm {
@@ -79,7 +80,7 @@ void ClusteringSession::present_choice(const ClassChoiceState& state) {
     set_wait(false);
     if (state_.last_status == STATUS_OK) {
       dialog.set_text(TEXT, class_written_text(state_.last_classes));
-      for (int id : {VIEWER, REPORT, FINISH}) dialog.show(id, true);
+      for (int id : {VIEWER, REPORT, FINISH, ADD_CLASSES}) dialog.show(id, true);
       dialog.show(CANCEL_BUTTON, false);
       dialog.set_text(CLASSES, "");
     } else {
@@ -129,10 +130,29 @@ bool ClusteringSession::choice_event(Dialog& dialog, const DialogEvent& event) {
     case APPLY: apply_choice(dialog); return true;
     case VIEWER: start_plane_viewer(state_.plane_path); return true;
     case REPORT: open_text_file(state_.report_path, state_.report_line, EDITOR_NO_WAIT, 1); return true;
+    case ADD_CLASSES: add_classes(); return true;
     case FINISH: dialog.end(DIALOG_OK); return true;
     case CANCEL_BUTTON: dialog.end(CANCELLED); return true;
     default: return false;
   }
+}
+
+// The classes of the last choice become a CATEGORIAL variable of the data set they came from (on
+// the GUI thread, which owns the open data sets; the run waits for its next answer meanwhile).
+void ClusteringSession::add_classes() {
+  if (worker_busy_ || !state_.membership) return;
+  std::string set_name, variable_name;
+  set_message("");
+  ui().set_wait_cursor(true);
+  const Status status = add_classes_to_analysed_data_set(request_.pcs_path, *state_.membership, set_name, variable_name);
+  ui().set_wait_cursor(false);
+  if (status != STATUS_OK) {
+    report_error(status);
+    return;
+  }
+  const std::string line = format_message(message(1013), set_name.c_str(), variable_name.c_str());
+  append_to_log(line + "\n");
+  print_line(line, 0, 1);
 }
 
 void ClusteringSession::apply_choice(Dialog& dialog) {

@@ -52,8 +52,16 @@ void clustering_ended(const ClusteringRequest& request, const ClusteringResult& 
     report_error(result.status);
   }
   print_line("", 0, 1);
+  if (result.cancelled) {
+    // The user's own stop is neither a success nor a failure.
+    const std::string line = std::string(" NONGER") + message(1009);
+    append_to_log(line + "\n");
+    print_line(line, 0, 1);
+    return;
+  }
   print_outcome("NONGER", result.status == STATUS_OK);
   if (result.status != STATUS_OK) return;
+  print_line("", 0, 1);  // the outcome leaves the pen on its line; the summary starts a new one
   append_to_log(clustering_log_text(result));
   append_to_log(clustering_batch_command(request, result.written) + "\n");
   for (const std::string& line : clustering_pane_lines(result)) print_line(line, 0, 1);

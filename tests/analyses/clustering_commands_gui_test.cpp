@@ -12,6 +12,8 @@
 
 #include "analyses/analysis_guard.h"
 #include "analyses/ui/clustering_dialogs.h"
+#include "core/diagnostics.h"
+#include "datasets/load_data_set.h"
 #include "factorial_dialogs_fixture.h"
 #include "formats/cluster_levels_reader.h"
 #include "formats/cluster_tree_reader.h"
@@ -172,6 +174,30 @@ TEST_F(ClusteringCommandTest, ChosenClassesAreWrittenAndTheLogReplaysThem) {
     EXPECT_FALSE(d.visible(nonger1_box::CANCEL_BUTTON));
     EXPECT_EQ(d.text(nonger1_box::CLASSES), "");
     click(d, nonger1_box::VIEWER);
+    // The classes as a variable of the analysed data set: refused while it is not open (the
+    // fixture's own "survey" has other cases), then added to it, every case in order (the
+    // objects found by their labels).
+    ASSERT_TRUE(d.visible(nonger1_box::ADD_CLASSES));
+    click(d, nonger1_box::ADD_CLASSES);
+    ASSERT_EQ(ui->boxes.size(), 4u);
+    EXPECT_NE(ui->boxes[3].text.find(message(1015)), std::string::npos) << ui->boxes[3].text;
+    const std::string examples = std::string(KOLM_FIXTURES) + "/../../examples/";
+    ASSERT_TRUE(new_data_set_slot());
+    ++data_sets().n_open_data_sets;
+    DataSet& survey = *current_data_set();
+    ASSERT_EQ(load_data_set(survey, {examples + "survey.csv", examples + "survey.TXT", "analysed"}).outcome,
+              LoadOutcome::Loaded)
+        << diagnostics().text();
+    const int vars = survey.n_vars;
+    click(d, nonger1_box::ADD_CLASSES);
+    ASSERT_EQ(ui->boxes.size(), 4u) << ui->boxes.back().text;
+    ASSERT_EQ(survey.n_vars, vars + 1);
+    const Variable& classes = survey.vars.back();
+    EXPECT_EQ(classes.kind, CATEGORIAL);
+    EXPECT_EQ(classes.n_classes, 3);
+    EXPECT_EQ(classes.n_valid, 305);  // the objects of the analysis
+    EXPECT_EQ(classes.n_valid + classes.n_missing, survey.n_units);
+    EXPECT_FALSE(survey.saved);
     click(d, nonger1_box::FINISH);
   });
   ASSERT_TRUE(window->menu().enabled(CMD_NONGER));
@@ -246,7 +272,8 @@ TEST_F(ClusteringCommandTest, CancelStopsTheRunWithoutAClassChoice) {
   EXPECT_EQ(find_modeless_dialog("NGInfoBox"), nullptr);
   EXPECT_EQ(ui->boxes.size(), 0u);  // a cancel shows no message
   const std::string text = log();
-  EXPECT_NE(text.find(std::string(" NONGER") + message(49)), std::string::npos) << text;
+  EXPECT_NE(text.find(std::string(" NONGER") + message(1009)), std::string::npos) << text;
+  EXPECT_EQ(text.find(std::string(" NONGER") + message(49)), std::string::npos) << text;
   EXPECT_EQ(text.find("kolmbatch cluster"), std::string::npos) << text;
   EXPECT_EQ(running_analysis(), AnalysisKind::NONE);
 }
@@ -272,7 +299,7 @@ TEST_F(ClusteringCommandTest, TheTreeDisplayStartsOnceWhileItRuns) {
   if (before != nullptr) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
   EXPECT_EQ(after_first, 1u);
   EXPECT_EQ(after_second, 1u);
-  EXPECT_NE(log().find(std::string(" NONGER") + message(49)), std::string::npos);
+  EXPECT_NE(log().find(std::string(" NONGER") + message(1009)), std::string::npos);
 }
 
 }  // namespace

@@ -184,7 +184,8 @@ TEST(ProfileSymbols, CountTheThresholdsNotAboveTheRatio) {
       {false, 8, 10, 0, " ~~~"},
       {false, 12, 10, 0, " ++ "},
       {false, 20, 10, 0, "++++"},
-      {false, 0, 10, 0, " ~~~"},    // an empty cell
+      {false, 0, 10, 0, "----"},    // a class without any of the column is far below it
+      {false, 0, 0, 0, " ~~~"},     // a column empty overall
   };
   for (const Case& c : cases)
     EXPECT_STREQ(profile_symbol_text(profile_symbol(c.pca, c.value, c.overall, c.spread)), c.symbol)

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "analyses/crosstab_chi_square.h"
 #include "cluster_fixture.h"
 #include "support/batch_run.h"
 #include "datasets/data_set.h"
@@ -314,6 +315,74 @@ TEST_F(ClusteringRun, WritesTheClassListThePlaneFileAndAParameterFileThatLoads) 
   const std::string cluster_line = lines[14 + classes.at("G2_1") - 1];
   // Centre of group 2: (10 + (0.3 - 0.2 + 0.1) / 3, (0.1 + 0.4 - 0.3) / 3) in thousandths, truncated.
   EXPECT_EQ(cluster_line, format_text("clas%02d %d 10066 66 10 10 10 10", classes.at("G2_1"), classes.at("G2_1")));
+}
+
+// With one partition kept, the report names the run it came from: the last of the runs with the
+// largest criterion (a later run replaces the kept one when it is at least as good).
+TEST_F(ClusteringRun, NamesTheKeptRunAndLeavesNoReportWhenNothingIsWritten) {
+  PcsFixture fx = test::three_groups(6);
+  for (size_t o = 0; o < fx.active.size(); ++o) fx.active[o].coords[0] += 0.37 * static_cast<double>(o % 5);
+  RecordingPort port;
+  const ClusteringResult result = run(fx, 9, 1, 5, port);
+  ASSERT_EQ(result.status, STATUS_OK) << result.message;
+  const std::string report = test::slurp(result.report_path);
+  std::string head = message(706);
+  head = head.substr(head.find("   ") + 3);
+  head = head.substr(0, head.find('%'));
+  std::vector<double> shares;
+  for (size_t at = report.find(head); at != std::string::npos; at = report.find(head, at + 1))
+    shares.push_back(std::atof(report.c_str() + at + head.size()));
+  ASSERT_EQ(shares.size(), 9u);
+  int kept = 0;
+  for (size_t p = 0; p < shares.size(); ++p)
+    if (kept == 0 || shares[p] >= shares[static_cast<size_t>(kept - 1)]) kept = static_cast<int>(p) + 1;
+  EXPECT_NE(report.find(as_in_report(format_message(message(708), kept))), std::string::npos) << report;
+
+  // Cancelled before any choice, and refused (nothing chosen), a run leaves no report.
+  for (const ClassChoiceAnswer& answer : {ClassChoiceAnswer{ClassChoiceAnswer::CANCEL, {}}}) {
+    RecordingPort cancelled;
+    cancelled.answers = {answer};
+    const ClusteringResult none = run(fx, 2, 1, 3, cancelled);
+    EXPECT_TRUE(none.cancelled);
+    EXPECT_FALSE(fs::exists(none.report_path)) << none.report_path;
+  }
+  RecordingPort stopped;
+  stopped.cancel_at_step = 2;
+  const ClusteringResult stopped_run = run(fx, 2, 1, 3, stopped);
+  EXPECT_TRUE(stopped_run.cancelled);
+  EXPECT_FALSE(fs::exists(stopped_run.report_path));
+}
+
+// The inertia of the factors used beside the analysis' total: for correspondences the trace of the
+// row-profile matrix less 1, which is Pearson's chi-square of the active table over its total.
+TEST_F(ClusteringRun, ReportsTheAnalysisTotalInertiaBesideTheFactorsUsed) {
+  PcsFixture fx = test::three_groups(3);
+  fx.pca = false;
+  fx.columns = {"A", "B", "C"};
+  const double table[9][3] = {{5, 1, 0}, {4, 2, 1}, {6, 0, 1}, {1, 7, 2}, {0, 5, 3}, {2, 6, 1}, {1, 1, 8}, {0, 2, 6}, {2, 0, 9}};
+  double n = 0;
+  for (const auto& row : table) n += row[0] + row[1] + row[2];
+  for (size_t o = 0; o < 9; ++o) {
+    const double r = table[o][0] + table[o][1] + table[o][2];
+    fx.active[o].values = {table[o][0], table[o][1], table[o][2]};
+    fx.active[o].mass = r;  // the matrix file's slot: the row total
+  }
+  fx.inertia = 0.42;
+  RecordingPort port;
+  port.answers = {choose({3})};
+  const ClusteringResult result = run(fx, 4, 2, 4, port);
+  ASSERT_EQ(result.status, STATUS_OK) << result.message;
+  std::vector<double> cells(&table[0][0], &table[0][0] + 27);
+  const double total = chi_square_test(cells.data(), 9, 3).chi2 / n;
+  const std::string report = test::slurp(result.report_path);
+  EXPECT_NE(report.find(as_in_report(format_message(message(723), 2, 0.42))), std::string::npos) << report;
+  EXPECT_NEAR(reported(report, 1005), total, 1e-6);
+  std::string share = message(1005);
+  share = share.substr(share.find("%f") + 2);
+  share = share.substr(0, share.find('%'));
+  const size_t at = report.rfind(share);
+  ASSERT_NE(at, std::string::npos) << share;
+  EXPECT_NEAR(std::atof(report.c_str() + at + share.size()), 100 * 0.42 / total, 0.05);
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ TEST_F(CorrelationTest, ReportWithoutMissingValuesHasTheMeansTable) {
       "Cases: all cases",
       "No weight.",
       "",
-      message(851),
+      format_message(message(851), 4),
       "",
       "    Variable         Short name    " + std::string(message(515)),
       "",
@@ -178,6 +178,16 @@ TEST_F(CorrelationTest, ReportWithoutMissingValuesHasTheMeansTable) {
       "               _MONTH         ",
       " INCOME_MONTH   1.000   0.800 ",
       " Age            0.800   1.000 ",
+      "",
+      "",
+      message(1003),
+      message(1004),
+      "",
+      "               INCOME  Age    ",
+      "               _MONTH         ",
+      // R: 2 * pt(-0.8 * sqrt(2 / 0.36), 2) = 0.2.
+      " INCOME_MONTH  0.0000  0.2000 ",
+      " Age           0.2000  0.0000 ",
   };
   EXPECT_EQ(lines, expected);
 }
@@ -189,7 +199,7 @@ TEST_F(CorrelationTest, ReportWithMissingValuesHasThreeMatrices) {
   CorrelationResult result;
   ASSERT_EQ(run_correlations(request(set, {0, 1, 3}), result, nullptr), STATUS_OK);
   const std::string text = read(result.report_path);
-  EXPECT_EQ(text.find(message(851)), std::string::npos);
+  EXPECT_EQ(text.find(lines_of(message(851))[0].substr(0, 30)), std::string::npos);
   EXPECT_EQ(text.find(message(515)), std::string::npos);
   const std::vector<std::string> lines = lines_of(text);
   const auto after = [&](const std::string& title) {
@@ -205,6 +215,86 @@ TEST_F(CorrelationTest, ReportWithMissingValuesHasThreeMatrices) {
   EXPECT_EQ(means[0], " Income        10.000  10.000  10.000 ");
   EXPECT_EQ(means[1], " Age           824.67  927.50  927.50 ");
   EXPECT_EQ(after(message(819))[2], " Weight            --      --      -- ");
+}
+
+// A share variable (standard deviation 0.0018), an income around 1e7 (spread of a few units) and a
+// count, plain and weighted, against R 4.2: cov.wt(cbind(share, big, y), wt = w / sum(w),
+// cor = TRUE, method = "ML") for the coefficients, means and standard deviations, and
+// 2 * pt(-|t|, 10) for the probabilities (cor.test gives the same for the plain ones). A constant
+// column has no coefficient and no probability.
+TEST_F(CorrelationTest, SmallAndLargeScalesMatchR) {
+  const double share[] = {0.3012, 0.3031, 0.2998, 0.3047, 0.3005, 0.3020, 0.3039, 0.2991, 0.3026, 0.3014, 0.3043, 0.3002};
+  const double big[] = {3.1, 5.2, 1.4, 7.9, 2.2, 4.4, 6.1, 0.8, 4.9, 3.3, 7.2, 1.9};
+  const double y[] = {12, 15, 10, 19, 11, 14, 17, 9, 15, 13, 18, 11};
+  const double w[] = {1, 2, 0.5, 1.5, 1, 3, 1, 2, 0.5, 1, 2, 1};
+  std::vector<std::vector<double>> rows;
+  for (int u = 0; u < 12; ++u) rows.push_back({share[u], 1e7 + big[u], y[u], w[u], 0.3});
+  DataSet& set = add_data_set("shares", {numeric("Share", QUANTITATIVE), numeric("Income", QUANTITATIVE),
+                                         numeric("Persons", COUNT), numeric("Weight", QUANTITATIVE),
+                                         numeric("Fixed", QUANTITATIVE)},
+                              rows);
+  struct Expected {
+    int weight;
+    double r01, r02, r12;
+    double mean0, mean1, sd0, sd1;
+    double p01, p02, p12;
+  };
+  const Expected cases[] = {
+      {-1, 0.99474546397407815, 0.99435794038856917, 0.99677526804581762, 0.3019, 1.0000004033333333e+07,
+       0.0017649362594722828, 2.2023976831405533972, 3.1269091352137008e-11, 4.4601622875031362e-11,
+       2.731386096338907e-12},
+      {3, 0.99416098219487581, 0.99358144343698074, 0.99735544338403792, 3.0208787878787879e-01,
+       1.0000004315151516e+07, 0.0017977692533631645, 2.2379808554201163773, 5.293201557270826e-11,
+       8.4876181329914119e-11, 1.0141442881690338e-12},
+  };
+  for (const Expected& e : cases) {
+    SCOPED_TRACE(e.weight);
+    CorrelationResult result;
+    ASSERT_EQ(compute_correlations(request(set, {0, 1, 2, 4}, e.weight), result, nullptr), STATUS_OK);
+    const double r[] = {e.r01, e.r02, e.r12};
+    const double p[] = {e.p01, e.p02, e.p12};
+    const std::pair<size_t, size_t> at[] = {{0, 1}, {0, 2}, {1, 2}};
+    for (int k = 0; k < 3; ++k) {
+      const PearsonPair& pair = result.pair(at[k].first, at[k].second);
+      ASSERT_TRUE(pair.has_correlation) << k;
+      EXPECT_NEAR(pair.correlation, r[k], 1e-9) << k;
+      ASSERT_TRUE(pair.has_probability) << k;
+      EXPECT_NEAR(pair.probability, p[k], 1e-6 * p[k]) << k;
+    }
+    const PearsonPair& scales = result.pair(0, 1);
+    EXPECT_NEAR(scales.mean_x, e.mean0, 1e-12);
+    EXPECT_NEAR(scales.mean_y, e.mean1, 1e-12 * e.mean1);
+    EXPECT_NEAR(scales.sd_x, e.sd0, 1e-9 * e.sd0);
+    EXPECT_NEAR(scales.sd_y, e.sd1, 1e-7 * e.sd1);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_FALSE(result.pair(i, 3).has_correlation) << i;
+      EXPECT_FALSE(result.pair(i, 3).has_probability) << i;
+    }
+    EXPECT_EQ(result.pair(3, 3).sd_x, 0.0);
+  }
+}
+
+// No case carries weight (all weights 0, or all missing): no figure, dashes, and the report says
+// why; cases left out for their weight are counted.
+TEST_F(CorrelationTest, NoCaseCarryingWeightSaysSo) {
+  const double missing = shell().settings.missing_value_code;
+  for (const double weight : {0.0, missing}) {
+    SCOPED_TRACE(weight);
+    reset_data_sets();
+    DataSet& set = households({{20, 25, 1, weight}, {30, 25, 2, weight}, {25, 25, 3, weight}});
+    set.vars[3].n_valid = weight == 0.0 ? 3 : 0;
+    set.vars[3].n_missing = weight == 0.0 ? 0 : 3;
+    CorrelationResult result;
+    ASSERT_EQ(run_correlations(request(set, {0, 1}, 3), result, nullptr), STATUS_OK);
+    EXPECT_EQ(result.bad_weight, weight == 0.0 ? 0 : 3);
+    const std::string text = read(result.report_path);
+    EXPECT_NE(text.find(message(1001)), std::string::npos);
+    EXPECT_EQ(text.find(format_message(message(1002), 3)) != std::string::npos, weight != 0.0);
+    EXPECT_EQ(text.find("0.0000"), std::string::npos);
+    EXPECT_NE(text.find("\"Income\"     Income                       --            --"), std::string::npos) << text;
+    // Nothing was computed on any case: the report does not say it was computed on them all.
+    EXPECT_EQ(text.find(lines_of(message(851))[0].substr(0, 30)), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -14,8 +14,9 @@
 namespace kolm::test {
 namespace {
 
-// Expected values from python3 with fractions.Fraction: expected counts floor(R*C/N + 1/2),
-// chi2 = sum (O - E)^2 / E over E != 0, p = 10^(-(sqrt(chi2) + 7/6 - sqrt(df))^2 / 4).
+// Expected values from R 4.2: chisq.test(m, correct = FALSE) on the occurring rows and columns
+// (statistic, parameter, p.value, and min(expected) < 5 for the warning). Weighted sums are
+// frequencies, as R takes a table of non-whole numbers.
 struct ChiCase {
   const char* what;
   std::vector<std::vector<double>> table;
@@ -23,18 +24,25 @@ struct ChiCase {
   double chi2;
   int df;
   bool small;
-  double p;  // < 0: no probability
+  double p;
 };
 
-TEST(ChiSquareKernel, UsesRoundedExpectedCountsOverOccurringRowsAndColumns) {
+TEST(ChiSquareKernel, MatchesPearsonsTestWithExactExpectedCounts) {
   const ChiCase cases[] = {
-      {"2x3", {{10, 20, 30}, {20, 20, 10}}, true, 11.69011544011544, 2, false, 0.0030573328838764263},
-      {"a column that never occurs", {{5, 0, 7}, {9, 0, 3}}, true, 2.742857142857143, 1, false, 0.1476822015716431},
-      {"a row that never occurs", {{0, 0, 0}, {12, 30, 18}, {8, 10, 22}}, true, 7.5, 2, false, 0.028096206141682664},
-      {"small expected counts", {{1, 5}, {6, 2}}, true, 4.666666666666667, 1, true, 0.04429638793364015},
-      {"expected count rounding to 0 is left out", {{200, 1}, {1, 0}}, true, 0.0, 1, true, -1},
-      {"one occurring column", {{4}, {6}}, false, 0, 0, false, -1},
-      {"one occurring row", {{0, 0}, {3, 9}}, false, 0, 0, false, -1},
+      {"2x3", {{10, 20, 30}, {20, 20, 10}}, true, 12.52777777777778, 2, false, 0.001903827607695494},
+      {"3x3 with a one-case column", {{5, 8, 1}, {9, 3, 0}, {4, 7, 0}}, true, 6.2734487734487736, 4, true,
+       0.17963646252204479},
+      {"3x3 with a one-case row", {{12, 30, 18}, {8, 10, 22}, {0, 1, 0}}, true, 8.9606707317073173, 4, true,
+       0.062090078543126571},
+      {"one case per row and column", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, true, 6.0, 4, true, 0.19914827347145572},
+      {"2x2 (no continuity correction)", {{1, 5}, {6, 2}}, true, 4.6666666666666661, 1, true, 0.030753561259274559},
+      {"a column that never occurs", {{5, 0, 7}, {9, 0, 3}}, true, 2.7428571428571429, 1, false, 0.097689959346157373},
+      {"a row that never occurs", {{0, 0, 0}, {12, 30, 18}, {8, 10, 22}, {0, 1, 0}}, true, 8.9606707317073173, 4, true,
+       0.062090078543126571},
+      {"weighted sums", {{2.5, 7.25}, {4.125, 1.5}}, true, 3.3086056396433752, 1, true, 0.068917945630703498},
+      {"an expected count far below 1", {{200, 1}, {1, 0}}, true, 0.0049998762406871121, 1, true, 0.94362871870105425},
+      {"one occurring column", {{4}, {6}}, false, 0, 0, false, 0},
+      {"one occurring row", {{0, 0}, {3, 9}}, false, 0, 0, false, 0},
   };
   for (const ChiCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -42,15 +50,17 @@ TEST(ChiSquareKernel, UsesRoundedExpectedCountsOverOccurringRowsAndColumns) {
     for (const auto& row : c.table) cells.insert(cells.end(), row.begin(), row.end());
     const ChiSquare t = chi_square_test(cells.data(), static_cast<int>(c.table.size()), static_cast<int>(c.table[0].size()));
     EXPECT_EQ(t.tested, c.tested);
+    EXPECT_FALSE(t.no_weight);
     if (!c.tested) continue;
-    EXPECT_NEAR(t.chi2, c.chi2, 1e-12);
+    EXPECT_NEAR(t.chi2, c.chi2, 1e-12 * c.chi2);
     EXPECT_EQ(t.df, c.df);
     EXPECT_EQ(t.small_expected, c.small);
-    EXPECT_EQ(t.has_probability, c.p >= 0);
-    if (c.p >= 0) {
-      EXPECT_NEAR(t.probability, c.p, 1e-14);
-    }
+    EXPECT_NEAR(t.probability, c.p, 1e-12);
   }
+  const std::vector<double> nothing(6, 0.0);
+  const ChiSquare empty = chi_square_test(nothing.data(), 2, 3);
+  EXPECT_TRUE(empty.no_weight);
+  EXPECT_FALSE(empty.tested);
 }
 
 class CrosstabTest : public TableTest {
@@ -216,12 +226,41 @@ TEST_F(CrosstabTest, WeightedSectionWidensForLargeSumsAndLeavesOutBadWeights) {
   ASSERT_EQ(run_crosstab(r, result, nullptr), STATUS_OK) << diagnostics().text();
   const std::vector<std::string> lines = lines_of(read(result.report_path));
   EXPECT_EQ(result.report_path, scratch.file("CROSS000.TXT"));
-  // The count table holds the case with the missing weight, the weighted one does not.
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "Valid cases: 3   Excluded cases: 1"), lines.end());
+  // The count table holds the case with the missing weight, the weighted one does not, and the
+  // heading says so.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Cases in the table: 4   Left out for a missing category: 0"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), lines_of(format_message(message(997), 1))[0]), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "        *     1 *     1 *     2 *"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "        *  123456 *       2 *  123458 *"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "        *       1 *       0 *       1 *"), lines.end());
   EXPECT_EQ(result.table.excluded_weight, 1);
+}
+
+// Every case weighs 0: the weighted table is empty, its shares have no value and there is no test;
+// the count table and its test stand.
+TEST_F(CrosstabTest, NoCaseCarryingWeightGivesDashesAndSaysSo) {
+  DataSet& set = survey({{0, 0, 0.0, 1}, {0, 1, 0.0, 1}, {1, 0, 0.0, 1}, {1, 1, 0.0, 1}, {1, 1, 0.0, 1}});
+  CrosstabResult result;
+  ASSERT_EQ(run_crosstab(request(set, 2), result, nullptr), STATUS_OK) << diagnostics().text();
+  EXPECT_TRUE(result.count_test.tested);
+  EXPECT_FALSE(result.weight_test.tested);
+  EXPECT_TRUE(result.weight_test.no_weight);
+  const std::string text = read(result.report_path);
+  EXPECT_EQ(text.find("nan"), std::string::npos);
+  const std::string weighted = text.substr(text.find(std::string(40, '-')));
+  const std::vector<std::string> expected = {
+      "        *       *",
+      "        *********",
+      "              0 ",
+      "             -- ",
+      "             -- ",
+  };
+  const std::vector<std::string> lines = lines_of(weighted);
+  const auto table = std::find(lines.begin(), lines.end(), expected[0]);
+  ASSERT_NE(table, lines.end()) << weighted;
+  EXPECT_EQ(std::vector<std::string>(table, table + 5), expected);
+  EXPECT_NE(weighted.find(lines_of(message(1000))[0]), std::string::npos);
+  EXPECT_EQ(weighted.find(lines_of(message(459))[0].substr(0, 10)), std::string::npos);
 }
 
 TEST_F(CrosstabTest, ReportNamesTakeTheFirstFreeNumber) {

@@ -24,7 +24,11 @@ namespace kolm::test {
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
   std::stringstream s(text);
-  for (std::string line; std::getline(s, line);) out.push_back(line);
+  // A message keeps its line breaks as carriage returns; a report line has none.
+  for (std::string line; std::getline(s, line);) {
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+  }
   return out;
 }
 

@@ -12,14 +12,16 @@ namespace kolm::batch {
 namespace {
 
 void print_pairs(const CorrelationResult& result) {
-  std::puts("var_i\tvar_j\tn\tcorrelation\tmean_i\tmean_j");
+  std::puts("var_i\tvar_j\tn\tcorrelation\tmean_i\tmean_j\tp");
   for (size_t i = 0; i < result.size(); ++i) {
     for (size_t j = i; j < result.size(); ++j) {
       const PearsonPair& p = result.pair(i, j);
       std::printf("%d\t%d\t%d\t", result.vars[i] + 1, result.vars[j] + 1, p.n);
       if (p.has_correlation) std::printf("%.10g", p.correlation);
-      if (p.has_means) std::printf("\t%.10g\t%.10g\n", p.mean_x, p.mean_y);
-      else std::fputs("\t\t\n", stdout);
+      if (p.has_means) std::printf("\t%.10g\t%.10g\t", p.mean_x, p.mean_y);
+      else std::fputs("\t\t\t", stdout);
+      if (p.has_probability) std::printf("%.10g", p.probability);
+      std::fputc('\n', stdout);
     }
   }
 }

@@ -15,13 +15,11 @@ namespace {
 
 void print_test(const char* name, const ChiSquare& test) {
   if (!test.tested) {
-    std::fprintf(stderr, "%s\n", console_text(message(458)).c_str());
+    std::fprintf(stderr, "%s\n", console_text(message(test.no_weight ? 1000 : 458)).c_str());
     std::printf("%s\t\t0\t\n", name);
     return;
   }
-  std::printf("%s\t%.10g\t%d\t", name, test.chi2, test.df);
-  if (test.has_probability) std::printf("%.10g", test.probability);
-  std::fputc('\n', stdout);
+  std::printf("%s\t%.10g\t%d\t%.10g\n", name, test.chi2, test.df, test.probability);
 }
 
 void print_cells(const DataSet& set, const CrosstabRequest& request, const CrosstabResult& result) {

@@ -61,7 +61,8 @@ const Verb VERBS[] = {
     {"describe", run_describe, "describe --data FILE [--to PARAMFILE] [--replace]"},
     {"convert", run_convert, "convert --in FILE --out FILE [--headings] [--replace] [--progress]"},
     {"cluster", run_cluster,
-     "cluster --pcs FILE --runs P --kept Q --classes K [--random-start 0|1] --choose N[,N...] [--progress]"},
+     "cluster --pcs FILE --runs P --kept Q --classes K [--random-start 0|1] --choose N[,N...] [--keep DIR]\n"
+     "      [--membership FILE --param FILE --data FILE] [--replace] [--progress]"},
     {"crosstab", run_crosstab,
      "crosstab [--param FILE] --data FILE --row N --col N [--weight N] [--condition TEXT] [--ids-as-numbers]\n"
      "      [--report FILE] [--replace] [--progress]"},
