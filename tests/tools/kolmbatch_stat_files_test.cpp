@@ -36,10 +36,10 @@ TEST(KolmbatchStatFiles, SaveWritesTheFileAloneAndStatsReadsItBack) {
     // Read back through the same parameter file, the file gives the figures of the sample's own
     // .sav and .dta (written by the same writer).
     const BatchRun fresh = run({"stats", "--param", EXAMPLES + "survey.TXT", "--data", temp.file(name), "--report",
-                                temp.file("fresh.stat")});
+                                temp.file(std::string(name) + ".fresh.stat")});
     const BatchRun sample = run({"stats", "--param", EXAMPLES + "survey.TXT", "--data",
                                  EXAMPLES + (std::string(name) == "out.sav" ? "survey.sav" : "survey.dta"), "--report",
-                                 temp.file("sample.stat")});
+                                 temp.file(std::string(name) + ".sample.stat")});
     ASSERT_EQ(fresh.status, 0) << fresh.err;
     EXPECT_EQ(fresh.out, sample.out);
     EXPECT_NE(fresh.out.find("4\tINCOME\tQUANTITATIVE\t305\t"), std::string::npos) << fresh.out;
