@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <new>
 #include <string>
@@ -174,7 +175,12 @@ struct DescriptionContext {
   std::map<std::string, std::vector<ForeignLabel>> label_sets;  // by the set's name
   std::vector<std::string> set_of_variable;                     // label set name per variable
   std::string said;
+  size_t set_name_room = 129;  // bytes the library holds for a label set's name (see set_name)
 };
+
+// A label set's name as the library hands it: Stata files hold it in a field of 9, 33 or (from
+// format 118 on) 129 bytes that need not end in a zero byte, and the library passes the field as it is.
+std::string set_name(const char* name, size_t room) { return name == nullptr ? std::string() : std::string(name, strnlen(name, room)); }
 
 ForeignMeasure measure_of(readstat_measure_t measure) {
   switch (measure) {
@@ -188,6 +194,10 @@ ForeignMeasure measure_of(readstat_measure_t measure) {
 int on_metadata(readstat_metadata_t* metadata, void* context) {
   auto* c = static_cast<DescriptionContext*>(context);
   c->description->rows = readstat_get_row_count(metadata);
+  if (c->description->format == ForeignFormat::Dta) {
+    const int version = readstat_get_file_format_version(metadata);
+    c->set_name_room = version >= 118 ? 129 : version >= 108 ? 33 : 9;
+  }
   const char* label = readstat_get_file_label(metadata);
   if (label != nullptr) c->description->file_label = label;
   return READSTAT_HANDLER_OK;
@@ -225,7 +235,7 @@ int on_variable(int index, readstat_variable_t* variable, const char* labels, vo
       v.missing.push_back(std::move(m));
     }
     list.push_back(std::move(v));
-    c->set_of_variable.emplace_back(labels != nullptr ? labels : "");
+    c->set_of_variable.push_back(set_name(labels, c->set_name_room));
   } catch (const std::bad_alloc&) {
     return READSTAT_HANDLER_ABORT;
   }
@@ -253,7 +263,7 @@ int on_value_label(const char* set, readstat_value_t value, const char* label, v
     } else {
       l.number = readstat_double_value(value);
     }
-    c->label_sets[set].push_back(std::move(l));
+    c->label_sets[set_name(set, c->set_name_room)].push_back(std::move(l));
   } catch (const std::bad_alloc&) {
     return READSTAT_HANDLER_ABORT;
   }
