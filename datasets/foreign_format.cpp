@@ -44,6 +44,14 @@ bool portable_signature(const unsigned char* head, size_t size) {
   // Positions in the table of the letters of "SPSSPORT" (the table follows a fixed order of
   // characters: digits at 64, capital letters at 74).
   const char* signature = "SPSSPORT";
+  // A text file padded with blanks would match a table of blanks: a real table gives the five
+  // letters of the signature five different codes.
+  const char* letters = "SPORT";
+  for (int a = 0; a < 5; ++a) {
+    for (int b = a + 1; b < 5; ++b) {
+      if (table[74 + (letters[a] - 'A')] == table[74 + (letters[b] - 'A')]) return false;
+    }
+  }
   for (int k = 0; k < 8; ++k) {
     const unsigned char expected = table[74 + (signature[k] - 'A')];
     if (bytes[456 + static_cast<size_t>(k)] != expected) return false;

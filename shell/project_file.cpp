@@ -134,7 +134,9 @@ bool parse_project_line(const std::string& line, std::string& data_path, std::st
 }
 
 std::string project_entry_fault(const DataSet& set) {
-  if (set.data_path.empty() || set.param_path.empty()) return format_message(message(NO_FILES_MESSAGE), set.name.c_str());
+  // A data file that describes itself is listed with an empty parameter file; a data set without a
+  // data file (made by a utility and never saved) cannot be listed.
+  if (set.data_path.empty()) return format_message(message(NO_FILES_MESSAGE), set.name.c_str());
   // A line end would split the project line: such a name cannot be listed.
   for (const std::string* text : {&set.data_path, &set.param_path, &set.name}) {
     if (text->find_first_of("\r\n") != std::string::npos)

@@ -46,7 +46,7 @@ TEST(HeadedTextSplit, TabSeparatesEveryFieldAndKeepsBlanksInside) {
   std::string line = "a\t\tNew York\t \t\"x\ty\"\t";
   std::vector<std::string_view> fields;
   ASSERT_EQ(split_record(line.data(), line.size(), MAX_FIELDS, '\t', fields), 6);
-  const std::vector<std::string> expected = {"a", "", "New York", "", "x y", ""};
+  const std::vector<std::string> expected = {"a", "", "New York", "", "x\ty", ""};
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(std::string(fields[i]), expected[i]) << i;
   // A line of tabs is a record of empty cells, not an empty line.
   std::string tabs = "\t\t";
@@ -208,8 +208,8 @@ TEST_F(HeadedTextTest, FaultyFilesAreRefusedWithTheirReason) {
       {"1,2,3\n4,5,6\n", {"not a heading line"}},
       {"just one name\n1\n", {"not a heading line"}},
       {"a,b,c\n1,2,3\n1,2\n1,2,3,4\n1,2,3,,\n\"x,#1\",2,3\n",
-       {"these lines do not have the 3 fields", "Line 3: 2 fields", "Line 4: 4 fields", "Line 6: 1 fields",
-        "number sign ends a line"}},
+       {"these lines do not have the 3 fields", "Line 3: 2 fields", "Line 4: 4 fields"}},
+      {"a,b,c\n1,2,3\n1,#N/A,3\n", {"Line 3: 2 fields", "number sign outside quotes ends a line"}},
   };
   for (const Case& c : cases) {
     ContentDescription d;
