@@ -59,8 +59,10 @@ FileRole file_role(const std::string& path) {
       role = FileRole::Description;
       break;
     }
+    // A project line is three quoted fields; a record of three blank-separated values is not.
     std::string data, param, name;
-    if (n == 0 && parse_project_line(line, data, param, name)) {
+    const size_t first = line.find_first_not_of(" \t");
+    if (n == 0 && first != std::string::npos && line[first] == '"' && parse_project_line(line, data, param, name)) {
       role = FileRole::Project;
       break;
     }

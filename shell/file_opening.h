@@ -19,7 +19,7 @@ struct FileOpening {
   std::string name;        // data sets: the name proposed (the data file's name, no extension)
 };
 
-// The role of one file, by its content: a project's first line holds its three quoted fields, a
+// The role of one file, by its content: a project's first line is its three quoted fields, a
 // dictionary begins with "[Dictionary]", a parameter file has a VARIABLE line; anything else that
 // can be read is taken as a data file.
 FileRole file_role(const std::string& path);

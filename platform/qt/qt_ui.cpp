@@ -54,6 +54,15 @@ QString both_cases(const std::string& pattern) {
   return parts.join(QLatin1Char(' '));
 }
 
+// The position of the filter the dialog reports as chosen: with their details hidden, filters are
+// reported by their label alone.
+qsizetype filter_index(const QStringList& filters, const QString& chosen) {
+  for (qsizetype k = 0; k < filters.size(); ++k) {
+    if (filters[k] == chosen || filters[k].startsWith(chosen + QStringLiteral(" ("))) return k;
+  }
+  return -1;
+}
+
 }  // namespace
 
 std::string qt_file_filter(const FileFilter& filter) {
@@ -142,7 +151,7 @@ bool QtUi::choose_file(const FileChooserRequest& request, std::vector<std::strin
       }
     }
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request, &filters](const QString& f) {
-      const qsizetype k = filters.indexOf(f);
+      const qsizetype k = filter_index(filters, f);
       if (k >= 0) dialog.setDefaultSuffix(QString::fromStdString(filter_extension(request.filters[static_cast<size_t>(k)])));
     });
   }
@@ -150,7 +159,7 @@ bool QtUi::choose_file(const FileChooserRequest& request, std::vector<std::strin
   // The package asks before overwriting, in its own words.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   if (dialog.exec() != QDialog::Accepted) return false;
-  const int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+  const int chosen = static_cast<int>(filter_index(filters, dialog.selectedNameFilter()));
   for (const QString& f : dialog.selectedFiles()) {
     // A name saved under a type gets that type's extension.
     const std::string path = f.toStdString();

@@ -174,6 +174,8 @@ MainWindow::MainWindow() {
 }
 
 MainWindow::~MainWindow() {
+  // The panel is hidden as the window goes, after the menu it would update.
+  disconnect(panel_, nullptr, this, nullptr);
   if (shell_ui().window == this) shell_ui().window = nullptr;
 }
 

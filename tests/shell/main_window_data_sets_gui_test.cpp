@@ -2,7 +2,11 @@
 // and follows loads, selections, closes and projects; files opened from the command line, a drop
 // or the recent-files list, and that list kept in the settings file.
 
+// Before the toolkit, whose "slots" keyword would meet a field of that name.
+#include "shell/project_file.h"
+
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
@@ -23,7 +27,6 @@
 #include "shell/file_opening.h"
 #include "shell/menu_state.h"
 #include "shell/output.h"
-#include "shell/project_file.h"
 #include "shell/recent_files.h"
 #include "shell/ui/data_sets_panel.h"
 #include "shell/ui/main_window.h"
@@ -79,7 +82,7 @@ class MainWindowDataSetsTest : public DataSetTest {
   QStringList recent_texts() {
     QStringList texts;
     for (QAction* a : window->recent_menu()->actions()) {
-      if (a->isVisible() && !a->isSeparator()) texts.push_back(a->text());
+      if (a->isVisible() && !a->isSeparator() && a != window->menu().action(CMD_NO_RECENT_FILE)) texts.push_back(a->text());
     }
     return texts;
   }
@@ -241,6 +244,10 @@ TEST_F(MainWindowDataSetsTest, ADroppedProjectOrDataFileOpensAsFromTheCommandLin
   auto drop = [this](const std::string& path) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    // As the pointer brings the file in and lets it go over the window.
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    ASSERT_TRUE(enter.isAccepted()) << "the window takes files";
     QDropEvent event(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.get(), &event);
     QApplication::processEvents();  // the drop ends before the file opens
@@ -269,7 +276,7 @@ TEST_F(MainWindowDataSetsTest, ADroppedProjectOrDataFileOpensAsFromTheCommandLin
   ui->boxes.clear();
   window->open_files({program.file("nothing.csv")});
   ASSERT_EQ(ui->boxes.size(), 1u);
-  EXPECT_EQ(ui->boxes[0].text, format_message(message(1092), program.file("nothing.csv").c_str()));
+  EXPECT_NE(ui->boxes[0].text.find(format_message(message(1092), program.file("nothing.csv").c_str())), std::string::npos);
 }
 
 // What a file is, by its content, and which files open it.

@@ -19,6 +19,7 @@
 #include "platform/qt/menu_resource.h"
 #include "shell/configuration.h"
 #include "shell/menu_state.h"
+#include "shell/startup.h"
 #include "shell/text_editor.h"
 #include "shell/ui/config_box.h"
 #include "shell/ui/output_pane.h"

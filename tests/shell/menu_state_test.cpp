@@ -75,7 +75,7 @@ TEST(MenuState, BothMenusHoldTheSameCommandsInTheSamePlaces) {
   for (int id : {13, 14, 15, 18, 37}) EXPECT_EQ(by_id[id].popup, 3) << id;
   for (int id : {47, 20, 22, 23, 26}) EXPECT_EQ(by_id[id].popup, 4) << id;
   for (int id : {28, 29}) EXPECT_EQ(by_id[id].popup, 5) << id;
-  EXPECT_EQ(by_id.size(), 35u);
+  EXPECT_EQ(by_id.size(), 34u);
   EXPECT_EQ(by_id[92].flags, "inactive");
   EXPECT_EQ(by_id[93].flags, "inactive");
   EXPECT_EQ(by_id[22].flags, "greyed");

@@ -295,7 +295,8 @@ TEST_F(DidovidaWindow, TheTableCopiesTheChosenCellsWithTheirHeadings) {
   tabs->setCurrentWidget(window.text_view());
   window.text_view()->selectAll();
   action->trigger();
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), window.text_view()->textCursor().selectedText());
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            window.text_view()->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
 }
 
 TEST_F(DidovidaWindow, DataViewWithoutAUsableLegendFallsBackToText) {

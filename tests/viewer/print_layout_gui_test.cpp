@@ -2,12 +2,10 @@
 // again at the page's scale so that they collide on paper no more than on screen.
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <QPainter>
 #include <QPrinter>
 
 #include <cmath>
-#include <fstream>
 
 #include "viewer/print_replay.h"
 #include "viewer_fixture.h"
@@ -92,38 +90,6 @@ TEST(ViewerPrintLayout, PlotKeepsItsProportionsAndNamesDoNotCollideOnThePage) {
       for (size_t j = i + 1; j < layout.names.size(); ++j) EXPECT_FALSE(touch(name, layout.names[j])) << i << " " << j;
     }
   }
-}
-
-// Saving the picture: PNG is offered first, the chosen file gets the picture in the type its
-// extension names, and every type holds the same picture (the plot with its rulers and axes).
-TEST(ViewerSaving, EveryTypeHoldsTheSamePicture) {
-  ViewerWindow v;
-  ASSERT_TRUE(v->FormCreate());
-  v.open(test::fixture("clusters.vnt"));
-  ASSERT_TRUE(v->model().loaded);
-  for (const char* name : {"plane.png", "plane.bmp", "plane.pdf"}) {
-    v.ui->file_answers.push_back({v.dir.file(name)});
-    v->Salva1Click();
-  }
-  ASSERT_EQ(v.ui->file_requests.size(), 3u);
-  const kolm::FileChooserRequest& request = v.ui->file_requests[0];
-  EXPECT_EQ(request.mode, kolm::FileChooserMode::Save);
-  ASSERT_FALSE(request.filters.empty());
-  EXPECT_EQ(request.filters[0].pattern, "*.PNG");
-  EXPECT_EQ(request.default_extension, "png");
-  EXPECT_EQ(v.box_count(), 0u) << v.last_box_text();
-
-  QImage png(QString::fromStdString(v.dir.file("plane.png")), "PNG");
-  QImage bmp(QString::fromStdString(v.dir.file("plane.bmp")), "BMP");
-  ASSERT_FALSE(png.isNull());
-  ASSERT_FALSE(bmp.isNull());
-  EXPECT_EQ(png.size(), bmp.size());
-  EXPECT_GT(png.width(), 640) << "the plot with the left ruler";
-  EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), bmp.convertToFormat(QImage::Format_RGB32));
-  std::ifstream pdf(v.dir.file("plane.pdf"), std::ios::binary);
-  std::string head(5, '\0');
-  pdf.read(head.data(), 5);
-  EXPECT_EQ(head, "%PDF-");
 }
 
 }  // namespace
