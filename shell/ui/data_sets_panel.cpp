@@ -17,7 +17,8 @@
 namespace kolm {
 namespace {
 
-enum Column { NUMBER, SHORT_NAME, LONG_NAME, KIND, VALID, COLUMNS };
+// The long name last, where it may take what room is left.
+enum Column { NUMBER, SHORT_NAME, KIND, VALID, LONG_NAME, COLUMNS };
 constexpr int SLOT_ROLE = Qt::UserRole;
 constexpr int VARIABLE_ROLE = Qt::UserRole + 1;
 constexpr int NAME_ROLE = Qt::UserRole + 2;  // data-set lines: the name, to find them again
@@ -39,6 +40,7 @@ QTreeWidgetItem* variable_line(const Variable& v, int slot, int index) {
   item->setText(NUMBER, QString::number(index + 1));
   item->setText(SHORT_NAME, QString::fromStdString(v.short_name));
   item->setText(LONG_NAME, QString::fromStdString(v.long_name));
+  item->setToolTip(LONG_NAME, QString::fromStdString(v.long_name));
   item->setText(KIND, kind_name(v));
   item->setText(VALID, QString::number(v.n_valid));
   item->setTextAlignment(NUMBER, Qt::AlignRight | Qt::AlignVCenter);
@@ -50,7 +52,6 @@ QTreeWidgetItem* variable_line(const Variable& v, int slot, int index) {
 
 QTreeWidgetItem* data_set_line(const DataSet& set, int slot) {
   auto* item = new QTreeWidgetItem;
-  item->setFirstColumnSpanned(true);
   QFont bold = item->font(NUMBER);
   bold.setBold(true);
   item->setFont(NUMBER, bold);
@@ -80,8 +81,7 @@ DataSetsPanel::DataSetsPanel(QWidget* parent) : QDockWidget(parent) {
   tree_->setAlternatingRowColors(true);
   tree_->setSelectionMode(QAbstractItemView::SingleSelection);
   tree_->setContextMenuPolicy(Qt::CustomContextMenu);
-  tree_->header()->setStretchLastSection(false);
-  tree_->header()->setSectionResizeMode(LONG_NAME, QHeaderView::Stretch);
+  tree_->header()->setStretchLastSection(true);
   empty_ = new QLabel(stack);
   empty_->setObjectName("noDataSet");
   empty_->setWordWrap(true);
@@ -142,6 +142,7 @@ void DataSetsPanel::refresh() {
     const QString name = QString::fromStdString(set->name);
     top->setData(0, NAME_ROLE, name);
     tree_->addTopLevelItem(top);
+    top->setFirstColumnSpanned(true);  // only an item in the tree keeps it
     // A data set just opened shows its variables; the others stay as the user left them.
     top->setExpanded(expanded.contains(name) || !known.contains(name));
     if (name == current_set) {
@@ -151,10 +152,9 @@ void DataSetsPanel::refresh() {
   if (restore != nullptr) tree_->setCurrentItem(restore);
   // The data-set lines span every column: the number column is sized for the numbers alone.
   const QFontMetrics metrics(tree_->font());
-  tree_->header()->resizeSection(NUMBER, tree_->indentation() + metrics.horizontalAdvance(QStringLiteral("0000")) + 16);
-  for (int c = SHORT_NAME; c < COLUMNS; ++c) {
-    if (c != LONG_NAME) tree_->resizeColumnToContents(c);
-  }
+  // Variable lines sit two steps in (the decoration, then the indentation).
+  tree_->header()->resizeSection(NUMBER, 2 * tree_->indentation() + metrics.horizontalAdvance(QStringLiteral("000")) + 8);
+  for (int c = SHORT_NAME; c < LONG_NAME; ++c) tree_->resizeColumnToContents(c);
   auto* stack = static_cast<QStackedWidget*>(widget());
   stack->setCurrentWidget(tree_->topLevelItemCount() > 0 ? static_cast<QWidget*>(tree_) : empty_);
 }

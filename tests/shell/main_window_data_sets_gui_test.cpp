@@ -113,13 +113,14 @@ TEST_F(MainWindowDataSetsTest, ThePanelFollowsLoadsSelectionsAndCloses) {
     const QTreeWidgetItem* line = top->child(k);
     EXPECT_EQ(line->text(0).toInt(), k + 1);
     EXPECT_EQ(line->text(1).toStdString(), v.short_name);
-    EXPECT_EQ(line->text(2).toStdString(), v.long_name);
-    EXPECT_EQ(line->text(4).toInt(), v.n_valid);
+    EXPECT_EQ(line->text(3).toInt(), v.n_valid);
+    EXPECT_EQ(line->text(4).toStdString(), v.long_name);
   }
-  EXPECT_EQ(top->child(0)->text(3), "ID");
-  EXPECT_EQ(top->child(1)->text(3), "CATEGORIAL (4)");
-  EXPECT_EQ(top->child(2)->text(3), "COUNT");
-  EXPECT_EQ(top->child(3)->text(3), "QUANTITATIVE");
+  EXPECT_EQ(top->child(0)->text(2), "ID");
+  EXPECT_EQ(top->child(1)->text(2), "CATEGORIAL (4)");
+  EXPECT_EQ(top->child(2)->text(2), "COUNT");
+  EXPECT_EQ(top->child(3)->text(2), "QUANTITATIVE");
+  EXPECT_EQ(tree()->headerItem()->text(4).toStdString(), std::string(message(1074)).substr(std::string(message(1074)).rfind('|') + 1));
   EXPECT_LT(survey.vars[3].n_valid, survey.n_units) << "the sample has missing incomes: valid counts differ";
 
   // A collapsed data set stays collapsed when the panel is built again.
