@@ -65,7 +65,23 @@ class Dialog {
   virtual void show(int id, bool on) = 0;
   virtual bool visible(int id) const = 0;
   virtual void set_focus(int id) = 0;
-  virtual void set_selected_range(int id, int start, int end) = 0;  // edits; end -1 = to the end
+  // Edits: positions count characters of the text (not its UTF-8 bytes).
+  virtual void set_selected_range(int id, int start, int end) = 0;  // end -1 = to the end
+  // The selected range of an edit; start == end is the caret with nothing selected. A host that
+  // keeps no caret has it after the text's last character.
+  virtual void selected_range(int id, int& start, int& end) const {
+    (void)id;
+    start = end = -1;
+  }
+  // Replaces the selection of an edit (or inserts at its caret) with text, as typing it would,
+  // and leaves the caret after it. A host that keeps no caret appends the text.
+  virtual void replace_selection(int id, const std::string& text) { set_text(id, this->text(id) + text); }
+  // The tip shown when the pointer rests on a control; also the place to say why a disabled
+  // control cannot be used. An empty text removes it.
+  virtual void set_tooltip(int id, const std::string& text) {
+    (void)id;
+    (void)text;
+  }
   virtual bool has_control(int id) const = 0;
 
   // Appearance of a control's text: one of the package's colour styles (shell/styles.h).

@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/fields.h"
 #include "shell/output.h"
+#include "shell/recent_files.h"
 #include "core/shell_state.h"
 #include "core/settings_file.h"
 #include "core/string_table.h"
@@ -57,6 +58,8 @@ Status read_configuration() {
     ui().message_box(state.errors, INIT_ERROR_CAPTION, BOX_ICON_WARNING | BOX_FOREGROUND | BOX_NO_OWNER);
     if (!sh.reconfigure_needed) return state.status;
   }
+  read_remembered_settings(path);
+  remembered().from_file = true;
   restore_working_dir();
   return STATUS_OK;
 }
@@ -73,6 +76,7 @@ std::string configuration_text() {
                                                           ? "EQUAL_FREQUENCY"
                                                           : "EQUAL_INTERVALS");
   text += format_text("TEST_TABLE             %s\n", s.test_table ? "YES" : "NO");
+  text += remembered_settings_text();
   return text;
 }
 
@@ -124,7 +128,10 @@ bool accept_settings_choice(const SettingsChoice& choice) {
 
 bool save_settings_file() {
   const std::string path = shell().program_dir + SETTINGS_FILE_NAME;
-  if (write_configuration(path)) return true;
+  if (write_configuration(path)) {
+    remembered().from_file = true;
+    return true;
+  }
   set_message(format_message(message(62), path.c_str()));
   report_error(STATUS_FAIL);
   return false;

@@ -18,9 +18,10 @@ constexpr const char* INIT_ERROR_CAPTION = "KOLMEN initialization error!";
 // returns STATUS_OK with reconfigure_needed set. Then restores working_dir from kostore.ini.
 Status read_configuration();
 
-// Writes the seven setting lines to path; false when the file cannot be written.
+// Writes the seven setting lines and the remembered ones to path; false when the file cannot be
+// written.
 bool write_configuration(const std::string& path);
-// The seven lines as written (for the file and for tests).
+// The seven lines and the remembered ones as written (for the file and for tests).
 std::string configuration_text();
 
 // Sets missing_value_code and missing_value_int from missing_text.

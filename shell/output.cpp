@@ -1,7 +1,7 @@
 #include "shell/output.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 
 #include "platform/private_file.h"
@@ -13,56 +13,42 @@
 namespace kolm {
 namespace {
 
-constexpr int PEN_START = 5;
 constexpr int CLUSTERING_COMMAND = 5;
 
-// The pane's pen and geometry and the open log. The clustering worker writes here too, so every
-// access goes through the one lock. It is recursive because the window, asked to repaint at once
-// on its own thread, reads the pane again from within print_line.
+// The pane's lines and the open log. The clustering worker writes here too, so every access goes
+// through the one lock. It is recursive because a surface on the GUI thread may repaint at once
+// and read the pane again from within print_line.
 struct OutputState {
   std::recursive_mutex lock;
   PaneSurface* surface = nullptr;
-  PaneGeometry geometry;
-  int pen_x = PEN_START;
-  int pen_y = PEN_START;
-  std::string blank_line;
+  std::deque<std::string> lines;  // finished lines, the newest last
+  size_t line_count = 0;          // finished lines ever written
+  std::string open_kept;          // the open line's continued part
+  std::string open_last;          // the text written after it that the next text replaces
   std::FILE* log = nullptr;
   std::string log_path;
 };
 
 OutputState& output_state() { return program_state().part<OutputState>([](void*) { reset_output(); }); }
 
-void rebuild_blank_line(OutputState& out) {
-  int width = std::max(out.geometry.average_char_width, 1);
-  out.blank_line.assign(static_cast<size_t>(std::max(out.geometry.window_width, 0) / width + 10), ' ');
-}
-
-// Next line: advance until the pen is five lines from the window's bottom edge, then keep the pen
-// there and scroll the picture up instead, wiping the row the next text will use.
-void next_line(OutputState& out) {
-  const int height = out.surface->line_height();
-  if (out.pen_y < out.geometry.window_height - 5 * height) {
-    out.pen_y += height;
-  } else {
-    out.surface->scroll_up(height);
-    out.surface->draw_text(PEN_START, out.pen_y, out.blank_line);
-  }
-  out.pen_x = PEN_START;
-}
-
 void print_locked(OutputState& out, const std::string& text, int continue_line, int end_line) {
-  if (out.surface == nullptr) return;
-  const int old_x = out.pen_x;
-  const int old_y = out.pen_y;
-  out.surface->draw_text(old_x, old_y, text);
-  const int width = out.surface->text_width(text);
-  if (continue_line) out.pen_x += width;
-  if (end_line) next_line(out);
-  if (continue_line || end_line) {
-    out.surface->invalidate_all();
+  if (continue_line) {
+    out.open_kept += text;
+    out.open_last.clear();
   } else {
-    out.surface->invalidate_rect(old_x, old_y, width, out.surface->line_height());
+    out.open_last = text;
   }
+  const std::string open = out.open_kept + out.open_last;
+  if (!end_line) {
+    if (out.surface != nullptr) out.surface->set_open_line(open);
+    return;
+  }
+  out.lines.push_back(open);
+  if (out.lines.size() > PANE_LINE_LIMIT) out.lines.pop_front();
+  ++out.line_count;
+  out.open_kept.clear();
+  out.open_last.clear();
+  if (out.surface != nullptr) out.surface->finish_line(open);
 }
 
 void append_log_locked(OutputState& out, const std::string& text) {
@@ -81,41 +67,30 @@ void set_pane_surface(PaneSurface* surface) {
   OutputState& out = output_state();
   std::lock_guard guard(out.lock);
   out.surface = surface;
+  // A pane installed late shows what was written before it.
+  if (surface == nullptr) return;
+  for (const std::string& line : out.lines) surface->finish_line(line);
+  if (!out.open_kept.empty() || !out.open_last.empty()) surface->set_open_line(out.open_kept + out.open_last);
 }
 
-void set_pane_geometry(const PaneGeometry& geometry) {
+std::string pane_text() {
   OutputState& out = output_state();
   std::lock_guard guard(out.lock);
-  out.geometry = geometry;
-  rebuild_blank_line(out);
+  std::string text;
+  for (const std::string& line : out.lines) text += line + "\n";
+  return text + out.open_kept + out.open_last;
 }
 
-int pane_source_row() {
+size_t pane_line_count() {
   OutputState& out = output_state();
   std::lock_guard guard(out.lock);
-  if (out.surface == nullptr) return 0;
-  const int height = std::max(out.surface->line_height(), 1);
-  const int visible_lines = out.geometry.client_height / height;
-  return std::max(0, out.pen_y - (visible_lines - 2) * height);
+  return out.line_count;
 }
 
-int pane_pen_x() {
+std::string pane_open_line() {
   OutputState& out = output_state();
   std::lock_guard guard(out.lock);
-  return out.pen_x;
-}
-
-int pane_pen_y() {
-  OutputState& out = output_state();
-  std::lock_guard guard(out.lock);
-  return out.pen_y;
-}
-
-void paint_pane(const std::function<void(int source_row)>& paint) {
-  const int row = pane_source_row();
-  OutputState& out = output_state();
-  std::lock_guard guard(out.lock);
-  paint(row);
+  return out.open_kept + out.open_last;
 }
 
 void print_line(const std::string& text, int continue_line, int end_line) {
@@ -139,7 +114,7 @@ void print_outcome(const std::string& name, bool ok) {
   // may be filling that buffer.
   const std::string text = " " + name + message(ok ? 48 : 49);
   append_log_locked(out, text + "\n");
-  // A finished clustering leaves the pen on its line: its summary continues it.
+  // A finished clustering leaves its line open: its summary continues it.
   if (shell().command_state == CLUSTERING_COMMAND && ok) {
     print_locked(out, text, 1, 0);
   } else {
@@ -213,10 +188,10 @@ void reset_output() {
   OutputState& out = output_state();
   std::lock_guard guard(out.lock);
   out.surface = nullptr;
-  out.geometry = PaneGeometry();
-  out.pen_x = PEN_START;
-  out.pen_y = PEN_START;
-  out.blank_line.clear();
+  out.lines.clear();
+  out.line_count = 0;
+  out.open_kept.clear();
+  out.open_last.clear();
   out.log_path.clear();
 }
 

@@ -2,46 +2,42 @@
 // The output pane and the daily log: the three routines through which every command reports what
 // it did. Writes from the clustering worker and the GUI thread go through one lock.
 
+#include <cstddef>
 #include <ctime>
-#include <functional>
 #include <string>
 
 namespace kolm {
 
-// Where print_line draws: the main window installs its off-screen picture; without one, lines
-// are kept only in the log.
+// What the pane shows: finished lines and the line being written. The main window installs its
+// text view; without one, lines are kept only in the log. The calls come from any thread, with
+// the pane's lock held, in the order the lines were written.
 class PaneSurface {
  public:
   virtual ~PaneSurface() = default;
-  virtual int line_height() const = 0;
-  virtual int text_width(const std::string& text) const = 0;
-  virtual void draw_text(int x, int y, const std::string& text) = 0;
-  virtual void scroll_up(int pixels) = 0;  // moves the whole picture up; the bottom fills white
-  // Asks the window to repaint: the whole of it, or one text rectangle.
-  virtual void invalidate_all() = 0;
-  virtual void invalidate_rect(int x, int y, int width, int height) = 0;
+  // The open line is finished with text as its final content; a new empty open line follows.
+  virtual void finish_line(const std::string& text) = 0;
+  // The open line now reads text (a continued line grows, a rewritten one changes).
+  virtual void set_open_line(const std::string& text) = 0;
 };
 
 void set_pane_surface(PaneSurface* surface);
 
-// Pane geometry, kept up to date by the main window's size handling.
-struct PaneGeometry {
-  int client_width = 0;
-  int client_height = 0;
-  int window_width = 0;   // outer width, for the wiping blank line
-  int window_height = 0;  // outer height
-  int average_char_width = 8;
-};
-void set_pane_geometry(const PaneGeometry& geometry);
-// First bitmap row shown at the top of the client area when painting.
-int pane_source_row();
-int pane_pen_x();
-int pane_pen_y();
+// The pane's text as a reader sees it: the finished lines (at most PANE_LINE_LIMIT, the oldest
+// dropped first) and the open line, each followed by a line end except the open one.
+constexpr size_t PANE_LINE_LIMIT = 20000;
+std::string pane_text();
+// Finished lines written since start-up (also those dropped from the front).
+size_t pane_line_count();
+// The open line: what has been written since the last line end.
+std::string pane_open_line();
 
+// Writes text on the pane's open line: continue_line keeps it there and the next text follows
+// it; without continue_line the next text replaces it; end_line finishes the line.
 void print_line(const std::string& text, int continue_line, int end_line);
 void log_line();  // writes shell().line_buffer
 // " <name><message 48 or 49>" to the log and the pane; a successful clustering (command_state 5)
-// leaves the pen on that line. Safe from the clustering worker: it does not use line_buffer.
+// leaves the line open, so that its summary continues it. Safe from the clustering worker: it does
+// not use line_buffer.
 void print_outcome(const std::string& name, bool ok);
 
 // Daily log in user_dir ("YYMMDD.log"), readable by its owner only. open_log writes the header
@@ -58,10 +54,7 @@ void append_to_log(const std::string& text);
 std::string log_file_name(const std::string& folder, const std::tm& date);
 std::string log_header(const std::tm& date);
 
-// Runs paint with the bitmap row to show at the top, while no other thread draws on the pane.
-void paint_pane(const std::function<void(int source_row)>& paint);
-
-// Tests: forgets the surface and geometry, puts the pen back at (5, 5) and closes the log.
+// Tests: forgets the surface and the pane's lines and closes the log.
 void reset_output();
 
 }  // namespace kolm

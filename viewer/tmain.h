@@ -162,7 +162,7 @@ class TMain : public QMainWindow {
   std::string help_path() const;
   QPrinter& printer() { return *printer_; }
   const CursorSet& cursors() const { return cursors_; }
-  // Saves the image as a bitmap, or as PNG when the name ends in ".png"; false when it failed.
+  // Saves the image as a bitmap (".bmp"), a PDF page (".pdf") or else PNG; false when it failed.
   static bool save_image(const QImage& image, const std::string& path);
   // Writes the current picture on a printer (or PDF); false when the printer could not start.
   bool print_on(QPrinter& printer);
@@ -289,8 +289,9 @@ class TMain : public QMainWindow {
 
   // Printing (tmain_print.cpp)
   void read_page_size();
-  // Saves image as a bitmap, framed (the picture with its axes) as PNG or PDF.
-  void save_picture(const QImage& image, const QImage& framed);
+  // Saves image in the type the user chooses (PNG, bitmap or PDF), the same picture in each.
+  void save_picture(const QImage& image);
+  // The plot with its rulers and, below them, the axes with their share of the inertia.
   QImage framed_picture() const;
 
   StartOptions options_;

@@ -102,30 +102,30 @@ bool TMain::save_image(const QImage& image, const std::string& path) {
     p.drawImage(QRect(QPoint(0, 0), fitted), image);
     return p.end();
   }
-  const char* format = name.endsWith(".png", Qt::CaseInsensitive) ? "PNG" : "BMP";
+  const char* format = name.endsWith(".bmp", Qt::CaseInsensitive) ? "BMP" : "PNG";
   return image.save(name, format);
 }
 
-void TMain::save_picture(const QImage& image, const QImage& framed) {
+void TMain::save_picture(const QImage& image) {
   kolm::FileChooserRequest request;
-  request.filters = {{"Files Bitmap", "*.BMP"}, {"PNG", "*.PNG"}, {"PDF", "*.PDF"}};
-  request.default_extension = "bmp";
+  // PNG first: small, lossless and read everywhere; the chosen type gives the file its extension.
+  request.filters = {{"PNG", "*.PNG"}, {"Files Bitmap", "*.BMP"}, {"PDF", "*.PDF"}};
+  request.default_extension = "png";
   request.mode = kolm::FileChooserMode::Save;
   std::vector<std::string> chosen;
   if (!kolm::ui().choose_file(request, chosen) || chosen.empty()) {
     plain(msg(31));
     return;
   }
-  // A bitmap holds what the screen area holds; PNG and PDF also carry the axes, as on screen.
+  // Every type holds the same picture.
   const std::string& path = chosen.front();
-  const bool bitmap = QString::fromStdString(path).endsWith(".bmp", Qt::CaseInsensitive);
-  if (!save_image(bitmap || framed.isNull() ? image : framed, path)) warn(format_with(msg(127), path), msg(111));
+  if (!save_image(image, path)) warn(format_with(msg(127), path), msg(111));
 }
 
 void TMain::Salva1Click() {
   if (in_help(8)) return;
   DisattHelp();
-  save_picture(canvas_.copy(0, 0, W_, H_), framed_picture());
+  save_picture(framed_picture());
 }
 
 QImage TMain::framed_picture() const {
@@ -152,7 +152,7 @@ QImage TMain::framed_picture() const {
 void TMain::Button1Click() {
   // The window's client area less the status bar's strip at the bottom.
   const QImage window = grab(QRect(0, 0, width(), std::max(1, height() - 42))).toImage();
-  save_picture(window, window);
+  save_picture(window);
 }
 
 }  // namespace ventrik

@@ -218,11 +218,15 @@ bool command(Dialog& dialog, int id, LoadBoxState& state) {
 
 }  // namespace
 
-int run_load_data_box() {
+int run_load_data_box(const LoadBoxEntries& entries) {
   LoadBoxState state;
-  const int result = run_modal_dialog("LoadDataBox", [&state](Dialog& dialog, const DialogEvent& event) {
+  const int result = run_modal_dialog("LoadDataBox", [&state, &entries](Dialog& dialog, const DialogEvent& event) {
     if (event.kind == DialogEventKind::Init) {
       init(dialog);
+      dialog.set_text(DATA_PATH, entries.data_path);
+      dialog.set_text(PARAM_PATH, entries.param_path);
+      dialog.set_text(NAME, entries.name);
+      if (entries.load_at_once) load(dialog, state);
       return true;
     }
     if (event.kind != DialogEventKind::Command || event.notify != Notify::Clicked) return false;

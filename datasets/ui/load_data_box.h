@@ -31,11 +31,23 @@ constexpr int HELP_TOPIC = 2010;
 
 }  // namespace kolm::load_data_box
 
+#include <string>
+
 namespace kolm {
+
+// Entries the dialog opens with, for a data set opened from outside the menu (a file given on the
+// command line, dropped on the window or chosen among the recent files). With load_at_once the
+// dialog loads them before it shows itself, and shows itself only when that did not succeed.
+struct LoadBoxEntries {
+  std::string data_path;
+  std::string param_path;
+  std::string name;
+  bool load_at_once = false;
+};
 
 // Runs the load dialog on the data set in slot current_data_set (made by the caller with
 // new_data_set_slot). Returns DIALOG_OK when the data set was loaded; the caller then counts it
 // in and logs it, or frees the slot otherwise.
-int run_load_data_box();
+int run_load_data_box(const LoadBoxEntries& entries = {});
 
 }  // namespace kolm

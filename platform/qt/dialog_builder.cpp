@@ -7,13 +7,20 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QVBoxLayout>
 
 #include "platform/qt/control_widgets.h"
 #include "platform/qt/dialog_host.h"
@@ -25,6 +32,8 @@ namespace {
 
 constexpr int ROW_HEIGHT = 24;   // pixels per grid row
 constexpr int COLUMN_WIDTH = 12; // minimum pixels per grid column
+constexpr int ROW_SPACING = 3;   // pixels between rows: the tallest dialogs must fit a 768-pixel screen
+constexpr int GRID_MARGIN = 9;
 
 QWidget* make_widget(QtDialog& dialog, const ControlDecl& decl, const QString& text, QWidget* parent) {
   const int id = decl.id;
@@ -99,6 +108,63 @@ QWidget* make_widget(QtDialog& dialog, const ControlDecl& decl, const QString& t
   return nullptr;
 }
 
+// A label that stands for a captionless check box or radio button: a click on it clicks the
+// button, as a click on the button's own caption would.
+class LabelClick : public QObject {
+ public:
+  LabelClick(QLabel* label, QAbstractButton* button) : QObject(label), button_(button) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease && button_ != nullptr && button_->isEnabled() &&
+        button_->isVisible()) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton) {
+        button_->setFocus(Qt::MouseFocusReason);
+        button_->click();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QPointer<QAbstractButton> button_;
+};
+
+// The label on the same row just left (or else just right) of a captionless button.
+const ControlDecl* caption_label(const DialogResource& resource, const ControlDecl& button) {
+  const ControlDecl* right = nullptr;
+  for (const ControlDecl& d : resource.controls) {
+    if (d.kind != ControlKind::Label || d.row != button.row) continue;
+    if (d.column + d.column_span == button.column) return &d;
+    if (d.column == button.column + button.column_span) right = &d;
+  }
+  return right;
+}
+
+void link_button_captions(const DialogResource& resource,
+                          const std::vector<std::pair<const ControlDecl*, QWidget*>>& placed) {
+  for (const auto& [decl, widget] : placed) {
+    if (decl->kind != ControlKind::Check && decl->kind != ControlKind::Radio) continue;
+    auto* button = static_cast<QAbstractButton*>(widget);
+    if (!button->text().isEmpty()) continue;
+    const ControlDecl* label_decl = caption_label(resource, *decl);
+    if (label_decl == nullptr) continue;
+    QLabel* label = nullptr;
+    for (const auto& [d, w] : placed) {
+      if (d == label_decl) label = static_cast<QLabel*>(w);
+    }
+    if (label == nullptr) continue;
+    label->installEventFilter(new LabelClick(label, button));
+    label->setBuddy(button);
+    label->setCursor(Qt::PointingHandCursor);
+    button->setProperty("kolmLabel", QVariant::fromValue<QWidget*>(label));
+    // Screen readers name the button after its label.
+    button->setAccessibleName(label->text());
+  }
+}
+
 }  // namespace
 
 HostWidget::HostWidget(QtDialog& owner, QWidget* parent) : QDialog(parent), owner_(&owner) {
@@ -108,6 +174,12 @@ HostWidget::HostWidget(QtDialog& owner, QWidget* parent) : QDialog(parent), owne
   QObject::connect(help, &QShortcut::activated, this, [this] {
     if (owner_ != nullptr) owner_->help_for_focus();
   });
+}
+
+void HostWidget::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  raise();
+  activateWindow();
 }
 
 HostWidget::~HostWidget() {
@@ -140,7 +212,16 @@ void QtDialog::build(const DialogResource& resource) {
   widget_->setPalette(palette);
   widget_->setAutoFillBackground(true);
 
-  auto* grid = new QGridLayout(widget_);
+  // The controls lie on a page of their own, so that a dialog too tall for the screen can show the
+  // page in a scroll area (fit_to_screen).
+  auto* outer = new QVBoxLayout(widget_);
+  outer->setContentsMargins(0, 0, 0, 0);
+  page_ = new QWidget(widget_);
+  page_->setObjectName("page");
+  outer->addWidget(page_);
+  auto* grid = new QGridLayout(page_);
+  grid->setContentsMargins(GRID_MARGIN, GRID_MARGIN, GRID_MARGIN, GRID_MARGIN);
+  grid->setVerticalSpacing(ROW_SPACING);
   for (int c = 0; c < resource.columns; ++c) {
     grid->setColumnStretch(c, 1);
     grid->setColumnMinimumWidth(c, COLUMN_WIDTH);
@@ -149,11 +230,13 @@ void QtDialog::build(const DialogResource& resource) {
 
   QButtonGroup* radios = nullptr;  // the group the previous line opened, while lines stay radios
   std::vector<QWidget*> groups;
+  std::vector<std::pair<const ControlDecl*, QWidget*>> placed;
   quietly([&] {
     for (const ControlDecl& decl : resource.controls) {
       const std::string text = resolve_resource_text(decl.text);
       const QString shown = decl.kind == ControlKind::Label ? label_display_text(text) : QString::fromStdString(text);
-      QWidget* w = make_widget(*this, decl, shown, widget_);
+      QWidget* w = make_widget(*this, decl, shown, page_);
+      placed.emplace_back(&decl, w);
       w->setProperty("kolmId", decl.id);
       grid->addWidget(w, decl.row, decl.column, decl.row_span, decl.column_span);
       if (decl.kind == ControlKind::Group) groups.push_back(w);
@@ -177,7 +260,7 @@ void QtDialog::build(const DialogResource& resource) {
 
       ControlEntry entry{decl.kind, w, nullptr, text};
       if (decl.kind == ControlKind::Radio) {
-        if (radios == nullptr) radios = new QButtonGroup(widget_);
+        if (radios == nullptr) radios = new QButtonGroup(page_);
         radios->addButton(static_cast<QAbstractButton*>(w));
         entry.radio_group = radios;
       } else {
@@ -188,7 +271,33 @@ void QtDialog::build(const DialogResource& resource) {
     }
   });
   for (QWidget* g : groups) g->lower();
+  link_button_captions(resource, placed);
   set_tab_order(resource);
+}
+
+QSize QtDialog::natural_size() const { return page_ != nullptr ? page_->sizeHint() : QSize(); }
+
+void QtDialog::fit_to_screen() {
+  if (widget_.isNull() || page_ == nullptr || scroll_ != nullptr) return;
+  QWidget* owner = widget_->parentWidget();
+  QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect room = screen->availableGeometry();
+  const QSize natural = natural_size();
+  const int height_room = room.height() - TITLE_BAR_ALLOWANCE;
+  if (natural.height() <= height_room && natural.width() <= room.width()) return;
+  // Too large for this screen: the page scrolls inside a window that fits it, so that every
+  // control, the buttons at the bottom above all, can still be reached.
+  scroll_ = new QScrollArea(widget_);
+  scroll_->setObjectName("pageScroll");
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->viewport()->setAutoFillBackground(false);
+  widget_->layout()->removeWidget(page_);
+  scroll_->setWidget(page_);
+  widget_->layout()->addWidget(scroll_);
+  const int bar = scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  widget_->resize(std::min(natural.width() + bar, room.width()), std::min(natural.height() + bar, height_room));
 }
 
 void QtDialog::set_tab_order(const DialogResource& resource) {

@@ -106,6 +106,8 @@ void QtDialog::widget_destroyed() {
   // so that nothing in between deletes it a second time.
   controls_.clear();
   widget_.clear();
+  page_ = nullptr;
+  scroll_ = nullptr;
   ended_ = true;
 }
 
@@ -333,13 +335,20 @@ void QtDialog::set_focus(int id) {
   if (ControlEntry* e = find(id, "set_focus")) e->widget->setFocus(Qt::OtherFocusReason);
 }
 
+namespace {
+
+QLineEdit* line_edit_of(const ControlEntry& e) {
+  if (e.kind == ControlKind::Edit) return static_cast<QLineEdit*>(e.widget);
+  if (e.kind == ControlKind::ComboEdit) return static_cast<QComboBox*>(e.widget)->lineEdit();
+  return nullptr;
+}
+
+}  // namespace
+
 void QtDialog::set_selected_range(int id, int start, int end) {
   ControlEntry* e = find(id, "set_selected_range");
   if (e == nullptr) return;
-  QLineEdit* line = nullptr;
-  if (e->kind == ControlKind::Edit) line = static_cast<QLineEdit*>(e->widget);
-  if (e->kind == ControlKind::ComboEdit) line = static_cast<QComboBox*>(e->widget)->lineEdit();
-  if (line != nullptr) {
+  if (QLineEdit* line = line_edit_of(*e)) {
     const int length = static_cast<int>(line->text().size());
     start = qBound(0, start, length);
     end = end < 0 ? length : qBound(start, end, length);
@@ -355,6 +364,48 @@ void QtDialog::set_selected_range(int id, int start, int end) {
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     box->setTextCursor(cursor);
+  }
+}
+
+void QtDialog::selected_range(int id, int& start, int& end) const {
+  start = end = 0;
+  const ControlEntry* e = find(id, "selected_range");
+  if (e == nullptr) return;
+  if (QLineEdit* line = line_edit_of(*e)) {
+    start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    end = line->hasSelectedText() ? line->selectionEnd() : start;
+    return;
+  }
+  if (e->kind == ControlKind::EditBox) {
+    const QTextCursor cursor = static_cast<const QPlainTextEdit*>(e->widget)->textCursor();
+    start = cursor.selectionStart();
+    end = cursor.selectionEnd();
+  }
+}
+
+void QtDialog::replace_selection(int id, const std::string& text) {
+  ControlEntry* e = find(id, "replace_selection");
+  if (e == nullptr) return;
+  const QString inserted = QString::fromStdString(text);
+  // Through the widget, so that the user can undo it like typing; the procedure, which asked for
+  // it, hears no change event.
+  quietly([&] {
+    if (QLineEdit* line = line_edit_of(*e)) {
+      line->insert(inserted);
+    } else if (e->kind == ControlKind::EditBox) {
+      auto* box = static_cast<QPlainTextEdit*>(e->widget);
+      QTextCursor cursor = box->textCursor();
+      cursor.insertText(inserted);
+      box->setTextCursor(cursor);
+    }
+  });
+}
+
+void QtDialog::set_tooltip(int id, const std::string& text) {
+  if (ControlEntry* e = find(id, "set_tooltip")) {
+    e->widget->setToolTip(QString::fromStdString(text));
+    // A label beside a check box says the same.
+    if (auto* buddy = e->widget->property("kolmLabel").value<QWidget*>()) buddy->setToolTip(e->widget->toolTip());
   }
 }
 

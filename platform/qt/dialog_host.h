@@ -15,6 +15,7 @@
 #include "platform/dialog_resource.h"
 
 class QButtonGroup;
+class QScrollArea;
 
 namespace kolm {
 
@@ -27,6 +28,10 @@ class HostWidget : public QDialog {
   ~HostWidget() override;  // deleted with its parent window: the QtDialog forgets its controls
   void reject() override;  // Esc and the window's X both land here
   void detach() { owner_ = nullptr; }  // the QtDialog is gone; the widget awaits deletion
+
+ protected:
+  // A dialog comes up in front with the focus, also when another program's window was active.
+  void showEvent(QShowEvent* event) override;
 
  private:
   QtDialog* owner_;
@@ -68,6 +73,9 @@ class QtDialog : public Dialog, public std::enable_shared_from_this<QtDialog> {
   bool visible(int id) const override;
   void set_focus(int id) override;
   void set_selected_range(int id, int start, int end) override;
+  void selected_range(int id, int& start, int& end) const override;
+  void replace_selection(int id, const std::string& text) override;
+  void set_tooltip(int id, const std::string& text) override;
   bool has_control(int id) const override;
   void set_style(int id, int style) override;
   void set_help_topic(int topic) override { help_topic_ = topic; }
@@ -101,6 +109,11 @@ class QtDialog : public Dialog, public std::enable_shared_from_this<QtDialog> {
 
   int run_modal();
   void show_modeless();
+  // The size the dialog's controls ask for, and the window made to fit the screen when they ask
+  // for more than it has (the controls then scroll).
+  QSize natural_size() const;
+  void fit_to_screen();
+  bool scrolls() const { return scroll_ != nullptr; }
 
  private:
   void set_tab_order(const DialogResource& resource);
@@ -111,6 +124,8 @@ class QtDialog : public Dialog, public std::enable_shared_from_this<QtDialog> {
   std::string name_;
   DialogProc proc_;
   QPointer<HostWidget> widget_;
+  QWidget* page_ = nullptr;          // the controls' own surface, a child of widget_
+  QScrollArea* scroll_ = nullptr;    // holds page_ when the dialog is too large for the screen
   std::map<int, ControlEntry> controls_;
   bool white_ = false;
   bool modal_ = false;
@@ -120,6 +135,10 @@ class QtDialog : public Dialog, public std::enable_shared_from_this<QtDialog> {
   int quiet_ = 0;
   std::map<int, int> pointer_lines_;  // tracked edit boxes and the line under the pointer
 };
+
+// Room kept above a dialog for its title bar and frame when it is fitted to the screen, whose
+// available part already leaves out the task bar.
+constexpr int TITLE_BAR_ALLOWANCE = 40;
 
 // Process-wide state of the dialog host (GUI thread only).
 struct DialogHostState {
@@ -132,6 +151,10 @@ struct DialogHostState {
   int dispatch_depth = 0;  // > 0 while a procedure runs: widgets are then deleted later
 };
 DialogHostState& dialog_host_state();
+
+// The window that owns a new dialog: the open modal dialog, else the active window, else the
+// program's main window (when another program is active); null when none is shown.
+QWidget* dialog_owner_window();
 
 // The text of a resource text: a literal, message N through the resolver, or "".
 std::string resolve_resource_text(const ResourceText& text);

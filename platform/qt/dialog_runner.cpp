@@ -67,12 +67,24 @@ std::vector<ControlInfo> dialog_resource_controls(const std::string& resource) {
   return controls;
 }
 
-std::shared_ptr<QtDialog> make_dialog(const DialogResource& resource, const DialogProc& proc) {
+QWidget* dialog_owner_window() {
   // A dialog that has just closed can still be the active window until the event loop runs, and
   // it is deleted later; a dialog made its child would go with it, so only a shown window owns.
-  QWidget* owner = QApplication::activeWindow();
+  QWidget* owner = QApplication::activeModalWidget();
+  if (owner == nullptr || !owner->isVisible()) owner = QApplication::activeWindow();
   while (owner != nullptr && !owner->isVisible()) owner = owner->parentWidget();
-  return std::make_shared<QtDialog>(resource, proc, owner);
+  if (owner != nullptr) return owner;
+  // While another program's window (the editor showing a report) is active, the program has no
+  // active window: the dialog still belongs to the main window, so that it stays above it
+  // instead of opening beneath it or dropping behind it at the next click.
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->isVisible() && top->inherits("QMainWindow")) return top;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<QtDialog> make_dialog(const DialogResource& resource, const DialogProc& proc) {
+  return std::make_shared<QtDialog>(resource, proc, dialog_owner_window());
 }
 
 // ---- events
@@ -152,6 +164,7 @@ int QtDialog::run_modal() {
     // Without a screen and without a script, nobody could ever answer the dialog.
     QTimer::singleShot(0, widget_, [this] { close_if_open(*this, "no script to answer it"); });
   }
+  fit_to_screen();
   widget_->exec();
   if (!ended_) end(DIALOG_CANCEL);
   return result_;
@@ -162,7 +175,9 @@ int run_built_modal(QtDialog& dialog) { return dialog.run_modal(); }
 void QtDialog::show_modeless() {
   modal_ = false;
   deliver(DialogEvent{DialogEventKind::Init, 0, Notify::Clicked});
-  if (!ended_) widget_->show();
+  if (ended_) return;
+  fit_to_screen();
+  widget_->show();
 }
 
 int run_modal_dialog(const std::string& resource, const DialogProc& proc) {
@@ -272,7 +287,10 @@ void type_text(Dialog& dialog, int id, const std::string& text) {
     emit line->textEdited(t);
   } else if (auto* box = qobject_cast<QPlainTextEdit*>(e->widget)) {
     if (box->isReadOnly()) return;
-    host->quietly([&] { box->setPlainText(t); });
+    host->quietly([&] {
+      box->setPlainText(t);
+      box->moveCursor(QTextCursor::End);  // the caret stays after what was typed
+    });
     host->user_command(id, Notify::Changed);
   }
 }

@@ -31,4 +31,10 @@ class QtUi : public Ui {
 // "Text files (*.TXT)" + "*.txt" -> the Qt filter, matching the pattern without regard to case.
 std::string qt_file_filter(const FileFilter& filter);
 
+// The extension a filter stands for ("png" for "*.PNG"; "" for "*.*" or several patterns).
+std::string filter_extension(const FileFilter& filter);
+// A name chosen for saving under the type of filter chosen: it keeps an extension that one of
+// filters stands for (typed on purpose), else gets the chosen filter's.
+std::string with_chosen_extension(const std::string& path, const std::vector<FileFilter>& filters, int chosen);
+
 }  // namespace kolm

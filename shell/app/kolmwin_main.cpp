@@ -3,9 +3,12 @@
 // then its reason goes to standard error and the code is 1.
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "platform/dialog.h"
 #include "platform/qt/qt_ui.h"
@@ -23,10 +26,16 @@ void install_dialog_hooks() {
   kolm::set_help_path_provider([] { return kolm::shell().help_path; });
 }
 
-// Runs the window until it is closed.
+// Runs the window until it is closed. Files named on the command line (a data file, its
+// description, a dictionary or a project) open once the window is up.
 void run_main_window(QApplication& app) {
   kolm::MainWindow window;
-  if (kolm::prepare_main_window(window)) app.exec();
+  if (!kolm::prepare_main_window(window)) return;
+  std::vector<std::string> files;
+  const QStringList arguments = app.arguments();
+  for (qsizetype k = 1; k < arguments.size() && files.size() < 2; ++k) files.push_back(arguments[k].toStdString());
+  if (!files.empty()) QTimer::singleShot(0, &window, [&window, files] { window.open_files(files); });
+  app.exec();
 }
 
 int report_uncaught(const std::exception& failure) {

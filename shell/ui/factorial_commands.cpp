@@ -10,6 +10,8 @@
 #include "analyses/ui/afatt_dlg_box.h"
 #include "shell/menu_state.h"
 #include "shell/output.h"
+#include "shell/recent_files.h"
+#include "platform/paths.h"
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/shell_state.h"
@@ -29,6 +31,10 @@ void run_factorial_command(int command) {
     return;
   }
   const bool is_pca = command == CMD_ACOMP;
+  // The first analysis of a run offers the folder the last run wrote to, when it is still there.
+  if (factorial().output_dir.empty() && is_directory(remembered_output_folder())) {
+    factorial().output_dir = remembered_output_folder();
+  }
   if (run_afatt_dlg_box() != STATUS_OK) return;
   // The replay command is taken before the run, which replaces the object counts by those used.
   const std::string replay = factorial_batch_command(factorial(), *factorial().params.data_set);
@@ -39,6 +45,7 @@ void run_factorial_command(int command) {
   print_outcome(is_pca ? "ACOMP" : "ACORR", status == STATUS_OK);
   if (status != STATUS_OK) return;
   const FactorialState& state = factorial();
+  remember_output_folder(state.output_dir);
   append_to_log(format_text("%s\n%s <%s>\n", message(623), message(624), state.output_dir.c_str()));
   append_to_log(replay + factors_option(state.params) + "\n");
   print_line(message(623), 0, 1);

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "shell/menu_state.h"
 #include "shell/output.h"
+#include "shell/recent_files.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "shell/text_editor.h"
@@ -17,7 +18,9 @@
 
 namespace kolm {
 
-void command_load_data_set() {
+void command_load_data_set() { load_data_set_from(LoadBoxEntries{}); }
+
+void load_data_set_from(const LoadBoxEntries& entries) {
   DataSetsState& state = data_sets();
   if (!new_data_set_slot()) {
     set_message(message(88));
@@ -25,16 +28,20 @@ void command_load_data_set() {
     return;
   }
   const int slot = state.current_data_set;
-  if (run_load_data_box() == DIALOG_OK) {
+  if (run_load_data_box(entries) == DIALOG_OK) {
     ++state.n_open_data_sets;
     const DataSet& set = *data_set_at(slot);
     shell().line_buffer = format_message(message(398), set.name.c_str(), static_cast<int>(set.n_units));
     log_line();
+    remember_recent_file({false, set.data_path, set.param_path});
   } else {
     // Whatever the dialog left on the slot (paths, a half-built cache) goes with it.
     free_data_set(slot);
   }
-  if (MainWindow* window = main_window()) window->set_data_menu_state(state.n_open_data_sets == 0);
+  if (MainWindow* window = main_window()) {
+    window->set_data_menu_state(state.n_open_data_sets == 0);
+    window->rebuild_recent_menu();
+  }
 }
 
 void command_working_dir() {

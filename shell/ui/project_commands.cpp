@@ -15,6 +15,7 @@
 #include "shell/menu_state.h"
 #include "shell/output.h"
 #include "shell/project_file.h"
+#include "shell/recent_files.h"
 #include "shell/text_editor.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/status_progress.h"
@@ -41,33 +42,7 @@ void load_project_command() {
   request.filters = PROJECT_FILTERS;
   std::vector<std::string> paths;
   if (!ui().choose_file(request, paths) || paths.empty()) return;
-  const std::string& path = paths.front();
-  ProjectLoad load;
-  load.progress = status_progress();
-  load.data_errors = [](const DataSet& set) {
-    const std::string listing = offer_error_listing(set);
-    if (!listing.empty()) open_text_file(listing, 1, 0, 0);
-  };
-  ui().set_wait_cursor(true);
-  const int result = load_project_file(path, load);
-  ui().set_wait_cursor(false);
-  end_status_progress();
-  if (result == PROJECT_LOADED) {
-    shell().line_buffer = format_message(message(333), path.c_str());
-    log_line();
-  } else if (result == PROJECT_NOT_READ) {
-    report_error(STATUS_FAIL);
-  } else {
-    ui().beep();
-    const std::string caption = format_message(message(120), message(829));
-    if (ui().message_box(diagnostics().text(), caption, BOX_YES_NO | BOX_ICON_WARNING) == ANSWER_YES) {
-      // A faulty description opens at its first faulty line; other faults show the project.
-      if (!load.faulty_file.empty()) open_text_file(load.faulty_file, load.faulty_line, 0, 0);
-      else open_text_file(path, 1, 0, 0);
-    }
-  }
-  if (result != PROJECT_LOADED) undo_project_load(load);
-  update_menu();
+  load_project(paths.front());
 }
 
 void save_project_command() {
@@ -92,9 +67,42 @@ void save_project_command() {
   }
   shell().line_buffer = format_message(message(335), path.c_str());
   log_line();
+  remember_recent_file({true, path, ""});
+  if (MainWindow* window = main_window()) window->rebuild_recent_menu();
 }
 
 }  // namespace
+
+void load_project(const std::string& path) {
+  ProjectLoad load;
+  load.progress = status_progress();
+  load.data_errors = [](const DataSet& set) {
+    const std::string listing = offer_error_listing(set);
+    if (!listing.empty()) open_text_file(listing, 1, 0, 0);
+  };
+  ui().set_wait_cursor(true);
+  const int result = load_project_file(path, load);
+  ui().set_wait_cursor(false);
+  end_status_progress();
+  if (result == PROJECT_LOADED) {
+    shell().line_buffer = format_message(message(333), path.c_str());
+    log_line();
+    remember_recent_file({true, path, ""});
+  } else if (result == PROJECT_NOT_READ) {
+    report_error(STATUS_FAIL);
+  } else {
+    ui().beep();
+    const std::string caption = format_message(message(120), message(829));
+    if (ui().message_box(diagnostics().text(), caption, BOX_YES_NO | BOX_ICON_WARNING) == ANSWER_YES) {
+      // A faulty description opens at its first faulty line; other faults show the project.
+      if (!load.faulty_file.empty()) open_text_file(load.faulty_file, load.faulty_line, 0, 0);
+      else open_text_file(path, 1, 0, 0);
+    }
+  }
+  if (result != PROJECT_LOADED) undo_project_load(load);
+  update_menu();
+  if (MainWindow* window = main_window()) window->rebuild_recent_menu();
+}
 
 void install_project_commands(MainWindow& window) {
   window.register_command(CMD_LOAD_PROJECT, load_project_command);

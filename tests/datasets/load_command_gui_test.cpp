@@ -87,7 +87,7 @@ class LoadCommandTest : public DataSetTest {
 
 TEST_F(LoadCommandTest, LoadsDataSetsBesideEachOtherAndRefusesADuplicateName) {
   ASSERT_TRUE(open_log(false));
-  const int first_pen = pane_pen_y();
+  const size_t first_lines = pane_line_count();
   push_dialog_script(fill_and_load("survey", ".csv", "survey"));
   window->command(CMD_LOAD_DATA_SET);
   ASSERT_EQ(data_sets().n_open_data_sets, 1);
@@ -96,7 +96,7 @@ TEST_F(LoadCommandTest, LoadsDataSetsBesideEachOtherAndRefusesADuplicateName) {
   EXPECT_EQ(survey.n_units, 320);
   EXPECT_TRUE(fs::exists(cache_path(survey)));
   EXPECT_TRUE(data_items_enabled(true));
-  EXPECT_GT(pane_pen_y(), first_pen) << "the load is written on the pane";
+  EXPECT_GT(pane_line_count(), first_lines) << "the load is written on the pane";
 
   push_dialog_script(fill_and_load("households", ".dat", "households"));
   window->command(CMD_LOAD_DATA_SET);
@@ -138,12 +138,12 @@ TEST_F(LoadCommandTest, CancelFreesTheSlotAndWhatTheDialogLeftOnIt) {
     click(d, OK_BUTTON);  // faulty description: the dialog stays
     click(d, CANCEL_BUTTON);
   });
-  const int pen = pane_pen_y();
+  const size_t lines = pane_line_count();
   window->command(CMD_LOAD_DATA_SET);
   EXPECT_EQ(data_sets().n_open_data_sets, 0);
   EXPECT_EQ(open_slots(), 0);
   EXPECT_TRUE(data_items_enabled(false));
-  EXPECT_EQ(pane_pen_y(), pen) << "nothing is written";
+  EXPECT_EQ(pane_line_count(), lines) << "nothing is written";
 
   // The slot is taken again by the next load, which succeeds.
   push_dialog_script(fill_and_load("shops", ".csv", "shops"));

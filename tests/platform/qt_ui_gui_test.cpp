@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -77,6 +78,51 @@ TEST(QtUi, FileFiltersMatchBothCases) {
   EXPECT_EQ(qt_file_filter({"Text files   (*.TXT)", "*.txt"}), "Text files   (*.TXT) (*.txt *.TXT)");
   EXPECT_EQ(qt_file_filter({"All Files (*.*)", "*.*"}), "All Files (*.*) (*.*)");
   EXPECT_EQ(qt_file_filter({"Data", "*.dat;*.Csv"}), "Data (*.dat *.DAT *.Csv *.csv *.CSV)");
+}
+
+// A name saved under a file type gets its extension, unless it was typed with the extension of
+// one of the types offered.
+TEST(QtUi, SavedNamesGetTheExtensionOfTheChosenType) {
+  const std::vector<FileFilter> filters = {{"PNG", "*.PNG"}, {"Files Bitmap", "*.BMP"}, {"All", "*.*"}};
+  const struct {
+    const char* typed;
+    int chosen;
+    const char* saved;
+  } cases[] = {
+      {"/d/plane", 0, "/d/plane.png"},       {"/d/plane", 1, "/d/plane.bmp"},
+      {"/d/plane.png", 1, "/d/plane.png"},   {"/d/plane.BMP", 0, "/d/plane.BMP"},
+      {"/d/plane.v1", 0, "/d/plane.v1.png"}, {"/d/plane", 2, "/d/plane"},
+      {"/d/plane", -1, "/d/plane"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(with_chosen_extension(c.typed, filters, c.chosen), c.saved) << c.typed;
+  EXPECT_EQ(filter_extension({"Data", "*.dat;*.csv"}), "");
+}
+
+// The real save dialog: the type of the default extension comes first, and a name typed without
+// an extension under another type gets that type's.
+TEST(QtUi, TheSaveDialogAddsTheChosenTypesExtension) {
+  test::TempDir dir;
+  QtUi ui;
+  FileChooserRequest request;
+  request.initial_dir = dir.dir();
+  request.filters = {{"Files Bitmap", "*.BMP"}, {"PNG", "*.PNG"}};
+  request.default_extension = "png";
+  request.mode = FileChooserMode::Save;
+  QString first_filter;
+  QTimer::singleShot(0, [&] {
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(chooser, nullptr);
+    first_filter = chooser->selectedNameFilter();
+    chooser->selectNameFilter(QString::fromStdString(qt_file_filter(request.filters[0])));
+    emit chooser->filterSelected(chooser->selectedNameFilter());
+    chooser->selectFile(QStringLiteral("plane"));
+    QMetaObject::invokeMethod(chooser, "accept");  // as the Save button does
+  });
+  std::vector<std::string> paths;
+  ASSERT_TRUE(ui.choose_file(request, paths));
+  EXPECT_TRUE(first_filter.startsWith("PNG")) << first_filter.toStdString();
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(paths[0], dir.file("plane.bmp"));
 }
 
 TEST(QtUi, FolderChooserConfirmsTheEditOrCancels) {

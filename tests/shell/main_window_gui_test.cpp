@@ -3,6 +3,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -16,9 +19,10 @@
 #include "platform/qt/menu_resource.h"
 #include "shell/configuration.h"
 #include "shell/menu_state.h"
+#include "shell/startup.h"
 #include "shell/text_editor.h"
 #include "shell/ui/config_box.h"
-#include "shell/ui/pane_surface.h"
+#include "shell/ui/output_pane.h"
 #include "shell_fixture.h"
 
 namespace kolm::test {
@@ -64,7 +68,7 @@ TEST_F(MainWindowTest, StartsWithTitleMenusAndGreyedDataItems) {
   EXPECT_EQ(window->status_text(), "Ready");
   for (int language : {LANGUAGE_ITALIAN, LANGUAGE_ENGLISH}) {
     ASSERT_TRUE(window->load_menu(language)) << window->menu().error();
-    EXPECT_EQ(window->menu().popups().size(), 4);
+    EXPECT_EQ(window->menu().popups().size(), 6);
     for (int id : ALL_ITEMS) EXPECT_NE(window->menu().action(id), nullptr) << language << ": item " << id;
   }
   EXPECT_EQ(text_of(26).toStdString().substr(0, 8), "&Display");
@@ -161,8 +165,7 @@ TEST_F(MainWindowTest, SettingsSwitchLanguageAtOnceAndBack) {
   EXPECT_FALSE(enabled(CMD_MISSVAL));
   EXPECT_FALSE(enabled(CMD_SAVE_DATA_SET)) << "no data set is open";
   EXPECT_NE(program.read("KOLMEN.INI").find("LANGUAGE               ITALIANO\n"), std::string::npos);
-  const int line = window->findChild<PaneWidget*>()->surface().line_height();
-  EXPECT_EQ(pane_pen_y(), 5 + line) << "the change of language is written on the pane";
+  EXPECT_EQ(pane_line_count(), 1u) << "the change of language is written on the pane";
 
   push_dialog_script([](Dialog& d) {
     choose_item(d, config_box::LANGUAGE_LIST, LANGUAGE_ENGLISH);
@@ -180,12 +183,12 @@ TEST_F(MainWindowTest, SettingsSwitchLanguageAtOnceAndBack) {
     click(d, config_box::OK_BUTTON);
   });
   const QString load_text = text_of(CMD_LOAD_DATA_SET);
-  const int pen = pane_pen_y();
+  const size_t lines = pane_line_count();
   window->command(CMD_SETTINGS);
   EXPECT_TRUE(shell().help_kind_changed);
   EXPECT_NE(program.read("KOLMEN.INI").find("HELPTYPE               HTMLHELP\n"), std::string::npos);
   EXPECT_EQ(text_of(CMD_LOAD_DATA_SET), load_text);
-  EXPECT_EQ(pane_pen_y(), pen);
+  EXPECT_EQ(pane_line_count(), lines);
 }
 
 TEST_F(MainWindowTest, StatusBarHintFollowsTheLanguage) {
@@ -263,7 +266,7 @@ TEST_F(MainWindowTest, PlaneViewerStartsWithPlaneAndLanguage) {
   EXPECT_EQ(ui->boxes[0].text, format_message(message(841), viewer.c_str()));
   EXPECT_EQ(ui->boxes[0].caption, "Error");
   EXPECT_TRUE(ui->launches.empty());
-  EXPECT_EQ(pane_pen_y(), 5) << "nothing is written";
+  EXPECT_EQ(pane_line_count(), 0u) << "nothing is written";
 
   program.write(file_name_of(viewer), "#!/bin/sh\n");
   shell().settings.language = LANGUAGE_ITALIAN;
@@ -273,7 +276,7 @@ TEST_F(MainWindowTest, PlaneViewerStartsWithPlaneAndLanguage) {
   EXPECT_EQ(ui->launches[0].argv, (std::vector<std::string>{viewer, program.file("plane.vnt"), "1"}));
   EXPECT_FALSE(ui->launches[0].wait);
   EXPECT_EQ(shell().command_state, 16);
-  EXPECT_GT(pane_pen_y(), 5) << "the outcome is on the pane";
+  EXPECT_EQ(pane_text(), " VENTRIK" + std::string(message(48)) + "\n") << "the outcome is on the pane";
 }
 
 TEST_F(MainWindowTest, ViewLogOpensItPlainAndKeepsLogging) {
@@ -326,43 +329,54 @@ TEST_F(MainWindowTest, DialogResourcesHoldTheControlsTheProceduresUse) {
   EXPECT_EQ(found[1], K::DefaultButton);
 }
 
-TEST_F(MainWindowTest, PaneDrawsLinesIntoItsPicture) {
-  auto* pane = window->findChild<PaneWidget*>();
-  ASSERT_NE(pane, nullptr);
-  const QImage& image = pane->surface().image();
-  const int height = pane->surface().line_height();
-  auto ink_in_row = [&](int top) {
-    for (int y = top; y < top + height; ++y) {
-      for (int x = 0; x < 200; ++x) {
-        if (image.pixel(x, y) != qRgb(255, 255, 255)) return true;
-      }
-    }
-    return false;
-  };
-  EXPECT_FALSE(ink_in_row(5));
-  print_line("WWWW", 0, 1);
-  EXPECT_TRUE(ink_in_row(5));
-  pane->surface().scroll_up(height);
-  EXPECT_FALSE(ink_in_row(5)) << "the line moved up by one line";
-  EXPECT_FALSE(ink_in_row(image.height() - height));
-}
+// The pane holds the whole session as text: lines, a continued line, the newest line in view
+// unless the user scrolled up to read, and text to select, copy and find.
+TEST_F(MainWindowTest, PaneKeepsEveryLineAsTextToScrollCopyAndFind) {
+  PaneView* view = window->pane()->view();
+  window->resize(900, 500);
+  print_line("first line", 0, 1);
+  print_line(" NONGER", 1, 0);
+  print_line(" done", 1, 1);
+  EXPECT_EQ(view->toPlainText().toStdString(), "first line\n NONGER done\n");
+  for (int k = 0; k < 200; ++k) print_line("line " + std::to_string(k), 0, 1);
+  QScrollBar* bar = view->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "more lines than the pane shows: it scrolls";
+  EXPECT_EQ(bar->value(), bar->maximum()) << "the newest line is in view";
+  bar->setValue(0);
+  print_line("while reading", 0, 1);
+  EXPECT_EQ(bar->value(), 0) << "a user reading older lines is not moved";
+  QKeyEvent page_down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+  QApplication::sendEvent(view, &page_down);
+  EXPECT_GT(bar->value(), 0) << "Page Down scrolls";
 
-TEST_F(MainWindowTest, NextLineLeavesTheDescendersOfTheLineAbove) {
-  const QImage& image = window->findChild<PaneWidget*>()->surface().image();
-  const auto inked = [&](int y) {
-    for (int x = 5; x < 60; ++x) {
-      if (image.pixel(x, y) != qRgb(255, 255, 255)) return true;
-    }
-    return false;
-  };
-  print_line("__________", 0, 1);
-  int lowest = -1;
-  for (int y = 5; y < 5 + 3 * window->findChild<PaneWidget*>()->surface().line_height(); ++y) {
-    if (inked(y)) lowest = y;
-  }
-  ASSERT_GE(lowest, 5);
-  print_line("WWWWWWWWWW", 0, 1);
-  EXPECT_TRUE(inked(lowest)) << "row " << lowest << " of the underscores was wiped";
+  // Select all and copy through the Edit menu.
+  QApplication::clipboard()->clear();
+  window->command(CMD_SELECT_ALL);
+  window->command(CMD_COPY);
+  const QString copied = QApplication::clipboard()->text();
+  EXPECT_TRUE(copied.startsWith("first line\n NONGER done\nline 0")) << copied.left(40).toStdString();
+  EXPECT_TRUE(copied.contains("while reading"));
+
+  // Find: the bar opens, Enter finds the next place, a missing text turns it red and beeps.
+  window->command(CMD_FIND);
+  QLineEdit* find = window->pane()->find_edit();
+  ASSERT_TRUE(find->isVisible());
+  find->setText("line 19");
+  EXPECT_TRUE(window->pane()->find(false));
+  EXPECT_EQ(view->textCursor().selectedText(), "line 19");
+  const int first = view->textCursor().blockNumber();
+  EXPECT_EQ(first, 2 + 19);
+  window->command(CMD_FIND_NEXT);
+  EXPECT_EQ(view->textCursor().blockNumber(), 2 + 190) << "line 190 comes next";
+  for (int k = 191; k <= 199; ++k) window->command(CMD_FIND_NEXT);
+  window->command(CMD_FIND_NEXT);
+  EXPECT_EQ(view->textCursor().blockNumber(), first) << "after line 199, once round, line 19 again";
+  find->setText("nowhere");
+  const int beeps = ui->beeps;
+  EXPECT_FALSE(window->pane()->find(false));
+  EXPECT_TRUE(find->property("notFound").toBool());
+  EXPECT_EQ(ui->beeps, beeps + 1);
+  EXPECT_EQ(view->textCursor().blockNumber(), first) << "the last place found stays selected";
 }
 
 }  // namespace
@@ -385,8 +399,8 @@ TEST_F(StartUpWindowTest, ForcedSettingsDialogDecidesWhetherTheProgramGoesOn) {
   EXPECT_EQ(window->windowTitle().toStdString(), message(30));
   EXPECT_FALSE(enabled(CMD_MISSVAL));
   EXPECT_FALSE(enabled(CMD_ACOMP));
-  EXPECT_EQ(pane_pen_y(), 5 + window->findChild<PaneWidget*>()->surface().line_height())
-      << "the log line is the pane's first";
+  EXPECT_EQ(pane_text(), std::string(message(1072)) + "\n" + log_status_line() + "\n")
+      << "how to begin, then where the log is";
 }
 
 }  // namespace
@@ -443,7 +457,9 @@ TEST_F(PaneThreadTest, WorkerLinesReachThePaneWhileTheWindowPaints) {
   }
   worker.join();
   QApplication::processEvents();
-  EXPECT_EQ(pane_pen_y(), 5 + 3 * pane->surface().line_height());
+  EXPECT_EQ(pane_line_count(), 3u);
+  const std::string line = " NONGER" + std::string(message(49));
+  EXPECT_EQ(pane->view()->toPlainText().toStdString(), line + "\n" + line + "\n" + line + "\n");
 }
 
 }  // namespace

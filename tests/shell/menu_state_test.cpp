@@ -47,14 +47,16 @@ std::vector<MenuItem> read_menu(const std::string& name) {
   std::ifstream in(std::string(KOLM_FIXTURES) + "/../../resources/menus/" + name + ".menu");
   EXPECT_TRUE(in.good()) << name;
   std::vector<MenuItem> items;
-  int popup = -1;
+  int popup = -1;  // the top-level popup the item is in, also inside a submenu
+  int depth = 0;
   std::string line;
   while (std::getline(in, line)) {
     int status = 0;
     std::vector<std::string> f;
     int n = split_fields(line, 5, ' ', status, f);
     if (n == 0 || line[0] == ';') continue;
-    if (f[0] == "popup") ++popup;
+    if (f[0] == "popup" && depth++ == 0) ++popup;
+    if (f[0] == "end") --depth;
     if (f[0] != "item") continue;
     items.push_back({popup, std::stoi(f[1]), n > 3 ? f[3] : ""});
   }
@@ -66,15 +68,19 @@ TEST(MenuState, BothMenusHoldTheSameCommandsInTheSamePlaces) {
   EXPECT_EQ(english, read_menu("MENUITA"));
   std::map<int, MenuItem> by_id;
   for (const MenuItem& item : english) by_id[item.id] = item;
-  const int file[] = {92, 4, 5, 6, 319, 320, 93, 310, 311, 7, 8, 17, 200, 9, 10, 11};
+  const int file[] = {92, 4, 5, 6, 319, 320, 93, 310, 311, 1089, 7, 8, 17, 200, 9, 10, 11};
   for (int id : file) EXPECT_EQ(by_id[id].popup, 0) << id;
-  for (int id : {13, 14, 15, 18, 37}) EXPECT_EQ(by_id[id].popup, 1) << id;
-  for (int id : {47, 20, 22, 23, 26}) EXPECT_EQ(by_id[id].popup, 2) << id;
-  for (int id : {28, 29}) EXPECT_EQ(by_id[id].popup, 3) << id;
-  EXPECT_EQ(by_id.size(), 28u);
+  for (int id : {1083, 1084, 1085, 1086}) EXPECT_EQ(by_id[id].popup, 1) << id;
+  EXPECT_EQ(by_id[1087].popup, 2);
+  for (int id : {13, 14, 15, 18, 37}) EXPECT_EQ(by_id[id].popup, 3) << id;
+  for (int id : {47, 20, 22, 23, 26}) EXPECT_EQ(by_id[id].popup, 4) << id;
+  for (int id : {28, 29}) EXPECT_EQ(by_id[id].popup, 5) << id;
+  EXPECT_EQ(by_id.size(), 34u);
   EXPECT_EQ(by_id[92].flags, "inactive");
   EXPECT_EQ(by_id[93].flags, "inactive");
   EXPECT_EQ(by_id[22].flags, "greyed");
+  EXPECT_EQ(by_id[1089].flags, "greyed");
+  EXPECT_EQ(by_id[1087].flags, "checked");
 }
 
 }  // namespace

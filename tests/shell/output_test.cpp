@@ -8,24 +8,13 @@
 namespace kolm::test {
 namespace {
 
-// Records what the pane asks of its picture; every character is 10 pixels wide, lines 20 high.
+// Records what the pane is told: the lines it finishes and each state of the open line.
 class FakeSurface : public PaneSurface {
  public:
-  struct Text {
-    int x, y;
-    std::string text;
-  };
-  std::vector<Text> texts;
-  std::vector<int> scrolls;
-  int full_repaints = 0;
-  std::vector<std::array<int, 4>> rect_repaints;
-
-  int line_height() const override { return 20; }
-  int text_width(const std::string& text) const override { return 10 * static_cast<int>(text.size()); }
-  void draw_text(int x, int y, const std::string& text) override { texts.push_back({x, y, text}); }
-  void scroll_up(int pixels) override { scrolls.push_back(pixels); }
-  void invalidate_all() override { ++full_repaints; }
-  void invalidate_rect(int x, int y, int w, int h) override { rect_repaints.push_back({x, y, w, h}); }
+  std::vector<std::string> finished;
+  std::vector<std::string> open_states;
+  void finish_line(const std::string& text) override { finished.push_back(text); }
+  void set_open_line(const std::string& text) override { open_states.push_back(text); }
 };
 
 class OutputTest : public ShellTest {
@@ -33,57 +22,37 @@ class OutputTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     set_pane_surface(&surface);
-    PaneGeometry g;
-    g.client_width = 400;
-    g.client_height = 100;  // five visible lines
-    g.window_width = 420;
-    g.window_height = 200;  // lines advance while pen_y < 200 - 5 * 20
-    g.average_char_width = 7;
-    set_pane_geometry(g);
   }
   FakeSurface surface;
 };
 
-TEST_F(OutputTest, LinesAdvanceUntilFiveLinesFromTheBottomThenScroll) {
-  const int expected_y[] = {25, 45, 65, 85, 105, 105, 105};
-  for (int y : expected_y) {
-    print_line("x", 0, 1);
-    EXPECT_EQ(pane_pen_y(), y);
-    EXPECT_EQ(pane_pen_x(), 5);
-  }
-  EXPECT_EQ(surface.scrolls, (std::vector<int>{20, 20}));
-  // After a scroll the row the next text will use is wiped with (420 / 7) + 10 blanks.
-  const FakeSurface::Text& wipe = surface.texts.back();
-  EXPECT_EQ(wipe.x, 5);
-  EXPECT_EQ(wipe.y, 105);
-  EXPECT_EQ(wipe.text, std::string(70, ' '));
-  EXPECT_EQ(surface.full_repaints, 7);
-}
-
-TEST_F(OutputTest, ContinuedTextMovesThePenAndRepaintsOnlyWhatChanged) {
+TEST_F(OutputTest, ContinuedTextBuildsOneLineAndUncontinuedTextReplacesItsPart) {
   print_line("abc", 1, 0);
-  EXPECT_EQ(pane_pen_x(), 35);
-  EXPECT_EQ(pane_pen_y(), 5);
-  print_line("de", 0, 0);  // drawn in place: only its rectangle is repainted
-  EXPECT_EQ(pane_pen_x(), 35);
-  ASSERT_EQ(surface.rect_repaints.size(), 1u);
-  EXPECT_EQ(surface.rect_repaints[0], (std::array<int, 4>{35, 5, 20, 20}));
+  print_line("de", 0, 0);  // written after "abc"; the next text replaces it
+  EXPECT_EQ(pane_open_line(), "abcde");
   print_line("f", 1, 1);
-  EXPECT_EQ(pane_pen_x(), 5);
-  EXPECT_EQ(pane_pen_y(), 25);
-  ASSERT_EQ(surface.texts.size(), 3u);
-  EXPECT_EQ(surface.texts[2].x, 35);
+  EXPECT_EQ(surface.open_states, (std::vector<std::string>{"abc", "abcde"}));
+  EXPECT_EQ(surface.finished, (std::vector<std::string>{"abcf"}));
+  print_line("whole", 0, 1);
+  EXPECT_EQ(pane_text(), "abcf\nwhole\n");
+  EXPECT_EQ(pane_line_count(), 2u);
+  EXPECT_EQ(pane_open_line(), "");
 }
 
-TEST_F(OutputTest, PaintShowsTheWrittenLineOneAboveTheBottom) {
-  // Five visible lines: the source row is pen_y - 3 lines, never below 0.
-  EXPECT_EQ(pane_source_row(), 0);
-  for (int i = 0; i < 4; ++i) print_line("x", 0, 1);
-  EXPECT_EQ(pane_pen_y(), 85);
-  EXPECT_EQ(pane_source_row(), 25);
-  int painted = -1;
-  paint_pane([&](int row) { painted = row; });
-  EXPECT_EQ(painted, 25);
+TEST_F(OutputTest, ThePaneKeepsTheNewestLinesUpToItsLimitAndShowsThemToALateSurface) {
+  set_pane_surface(nullptr);
+  for (size_t k = 0; k < PANE_LINE_LIMIT + 5; ++k) print_line(std::to_string(k), 0, 1);
+  print_line("open", 1, 0);
+  EXPECT_EQ(pane_line_count(), PANE_LINE_LIMIT + 5);
+  const std::string text = pane_text();
+  EXPECT_EQ(text.rfind("5\n", 0), 0u) << "lines 0 to 4 were dropped";
+  FakeSurface late;
+  set_pane_surface(&late);
+  ASSERT_EQ(late.finished.size(), PANE_LINE_LIMIT);
+  EXPECT_EQ(late.finished.front(), "5");
+  EXPECT_EQ(late.finished.back(), std::to_string(PANE_LINE_LIMIT + 4));
+  EXPECT_EQ(late.open_states, std::vector<std::string>{"open"});
+  set_pane_surface(nullptr);
 }
 
 TEST_F(OutputTest, LogHeaderAndNameFollowTheFixedForms) {
@@ -106,21 +75,19 @@ TEST_F(OutputTest, OutcomesGoToTheLogAndThePane) {
   const std::string ok_text = std::string(" VENTRIK") + message(48);
   print_outcome("VENTRIK", true);
   EXPECT_TRUE(shell().line_buffer.empty()) << "the shared line buffer is left to the GUI thread";
-  ASSERT_EQ(surface.texts.size(), 1u);
-  EXPECT_EQ(surface.texts[0].text, ok_text);
-  EXPECT_EQ(pane_pen_y(), 25) << "a complete line";
+  EXPECT_EQ(surface.finished, std::vector<std::string>{ok_text}) << "a complete line";
 
   shell().line_buffer = "plain line";
   log_line();
-  EXPECT_EQ(surface.texts.back().text, "plain line");
+  EXPECT_EQ(surface.finished.back(), "plain line");
 
-  // A successful clustering leaves the pen on its line; its failure does not.
+  // A successful clustering leaves its line open; its failure does not.
   shell().command_state = 5;
   print_outcome("NONGER", true);
-  EXPECT_EQ(pane_pen_y(), 45);
-  EXPECT_GT(pane_pen_x(), 5);
+  EXPECT_EQ(pane_line_count(), 2u);
+  EXPECT_EQ(pane_open_line(), " NONGER" + std::string(message(48)));
   print_outcome("NONGER", false);
-  EXPECT_EQ(pane_pen_y(), 65);
+  EXPECT_EQ(pane_line_count(), 3u);
   close_log();
 
   const std::string content = scratch.read(file_name_of(path));
@@ -153,8 +120,7 @@ TEST_F(OutputTest, WithoutALogThePaneStillShowsEveryLine) {
   EXPECT_EQ(ui->boxes[0].caption, "KOLMEN error!");
   EXPECT_FALSE(log_is_open());
   print_outcome("ACOMP", false);
-  ASSERT_EQ(surface.texts.size(), 1u);
-  EXPECT_EQ(surface.texts[0].text, std::string(" ACOMP") + message(49));
+  EXPECT_EQ(surface.finished, std::vector<std::string>{std::string(" ACOMP") + message(49)});
 }
 
 TEST_F(OutputTest, WorkerAndGuiThreadWritesDoNotInterleave) {

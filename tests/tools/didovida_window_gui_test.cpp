@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -253,6 +257,46 @@ TEST_F(DidovidaWindow, DataViewShowsATableAndStaysEditableAsText) {
   tabs->setCurrentWidget(window.text_view());
   tabs->setCurrentWidget(window.table_view());
   EXPECT_EQ(model->data(model->index(0, 2), Qt::ToolTipRole).toString(), QString("South and islands"));
+}
+
+// Ctrl+C on the table copies the chosen cells as tab-separated lines under their column names; a
+// cell of those rows and columns left out of the choice stays an empty field.
+TEST_F(DidovidaWindow, TheTableCopiesTheChosenCellsWithTheirHeadings) {
+  ASSERT_TRUE(window.open(args_for(kFixtures + "survey.bin.dat", 1, FileKind::DataView, ',')));
+  QTableView* table = window.table_view();
+  ASSERT_NE(table, nullptr);
+  DataTableModel* model = window.table_model();
+  auto* tabs = qobject_cast<QTabWidget*>(window.centralWidget());
+  tabs->setCurrentWidget(table);
+  QItemSelection chosen(model->index(0, 0), model->index(1, 1));
+  chosen.select(model->index(3, 2), model->index(3, 2));
+  table->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+  QGuiApplication::clipboard()->clear();
+  table->setFocus();
+  // Edit > Copy, the action Ctrl+C sets off.
+  QAction* action = nullptr;
+  for (QAction* a : window.findChildren<QAction*>()) {
+    if (a->shortcut() == QKeySequence(QKeySequence::Copy)) action = a;
+  }
+  ASSERT_NE(action, nullptr);
+  action->trigger();
+  const QString h0 = model->headerData(0, Qt::Horizontal).toString();
+  const QString h1 = model->headerData(1, Qt::Horizontal).toString();
+  const QString h2 = model->headerData(2, Qt::Horizontal).toString();
+  auto cell = [&](int r, int c) { return model->data(model->index(r, c)).toString(); };
+  const QString expected = h0 + "\t" + h1 + "\t" + h2 + "\n" +
+                           cell(0, 0) + "\t" + cell(0, 1) + "\t\n" +
+                           cell(1, 0) + "\t" + cell(1, 1) + "\t\n" +
+                           "\t\t" + cell(3, 2) + "\n";
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+  EXPECT_FALSE(cell(0, 0).isEmpty());
+
+  // On the text tab the same command copies the selected text.
+  tabs->setCurrentWidget(window.text_view());
+  window.text_view()->selectAll();
+  action->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            window.text_view()->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
 }
 
 TEST_F(DidovidaWindow, DataViewWithoutAUsableLegendFallsBackToText) {

@@ -189,6 +189,26 @@ TEST_F(RecodeDialogsTest, FreeThresholdsMakeThreeNamedClasses) {
   EXPECT_TRUE(boxes().empty());
 }
 
+// The name the dialog proposes follows the classes formed (Preview or Define); a typed name stays.
+TEST_F(RecodeDialogsTest, TheProposedNameFollowsTheNumberOfClasses) {
+  std::string proposed, after_four, after_typing;
+  push_dialog_script([&](Dialog& d) {
+    choose_item(d, q::TYPE_LIST, THRESHOLD_FREQUENCY);
+    type_text(d, q::CLASSES, "4");
+    proposed = d.text(q::NAME);
+    click(d, q::PREVIEW);
+    after_four = d.text(q::NAME);
+    type_text(d, q::NAME, "my age");
+    type_text(d, q::CLASSES, "3");
+    click(d, q::PREVIEW);
+    after_typing = d.text(q::NAME);
+    click(d, q::CANCEL_BUTTON);
+  });
+  run({{0, AGE, -1}});
+  EXPECT_EQ(after_four, format_message(message(369), "age", 4)) << "was " << proposed;
+  EXPECT_EQ(after_typing, "my age");
+}
+
 // One decimal: bounds at two decimals. Ten classes or more: the numbers from 10 lose the blank
 // that lines up the ones below.
 TEST_F(RecodeDialogsTest, DefaultNamesFollowTheDecimalsAndTheClassNumber) {

@@ -81,7 +81,7 @@ TEST_F(Select1DlgBoxTest, ThePickersWriteTheConditionAndOkMakesTheDataSet) {
   load("others", 4);
   SelectionOutcome outcome;
   push_dialog_script([&](Dialog& d) {
-    EXPECT_FALSE(d.enabled(CONDITION));
+    EXPECT_TRUE(d.enabled(CONDITION)) << "a condition can be typed at once";
     choose_item(d, SOURCE, 0);
     choose_item(d, NAMED, 1);  // four cases against nine: refused and deselected
     ASSERT_EQ(ui->boxes.size(), 1u);
@@ -91,7 +91,6 @@ TEST_F(Select1DlgBoxTest, ThePickersWriteTheConditionAndOkMakesTheDataSet) {
     ASSERT_EQ(d.item_count(LETTERS), 1);
     EXPECT_EQ(d.item_text(LETTERS, 0), "'A'  people");
     choose_item(d, LETTERS, 0);
-    EXPECT_TRUE(d.enabled(CONDITION));
     ASSERT_EQ(d.item_count(VARIABLES), 3);
     choose_item(d, VARIABLES, 1);  // Age: its facts
     EXPECT_NE(d.text(FACTS).find("Age"), std::string::npos);
@@ -119,6 +118,51 @@ TEST_F(Select1DlgBoxTest, ThePickersWriteTheConditionAndOkMakesTheDataSet) {
   EXPECT_EQ(made.n_units, 7);
   EXPECT_EQ(outcome.replay, "kolmbatch select --param " + files.file("people.par") + " --data " +
                                 files.file("people-data.txt") + " --condition 'a2 > 40 OR a3 = C' --name chosen");
+}
+
+// The condition takes typing before anything is chosen, and what the buttons insert goes where
+// the user is writing: at the caret, or in place of the selected text.
+TEST_F(Select1DlgBoxTest, TypedTextStaysAndInsertionsGoAtTheCaret) {
+  load("people", 6);
+  push_dialog_script([&](Dialog& d) {
+    type_text(d, CONDITION, "A2 > 40");
+    EXPECT_EQ(d.text(CONDITION), "A2 > 40");
+    EXPECT_TRUE(d.enabled(NAMED)) << "typed first, the condition still lets the data sets be named";
+    choose_item(d, SOURCE, 0);
+    choose_item(d, NAMED, 0);
+    choose_item(d, LETTERS, 0);
+    EXPECT_EQ(d.text(CONDITION), "A2 > 40") << "what was typed stays";
+    type_text(d, CONDITION, "A2 > 4");
+    EXPECT_FALSE(d.enabled(NAMED)) << "the named data sets stay as they are while their condition is written";
+    type_text(d, CONDITION, "");
+    EXPECT_TRUE(d.enabled(NAMED)) << "an emptied condition lets them be chosen again";
+    type_text(d, CONDITION, "A2 > 40");
+    auto* edit = qobject_cast<QPlainTextEdit*>(dynamic_cast<QtDialog&>(d).control_widget(CONDITION));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->document()->isUndoAvailable());
+    d.set_selected_range(CONDITION, 0, 0);
+    click(d, OPEN_BUTTON);  // "("
+    EXPECT_EQ(d.text(CONDITION), "(A2 > 40");
+    EXPECT_TRUE(edit->document()->isUndoAvailable()) << "an insertion can be undone like typing";
+    int start = -1, end = -1;
+    d.selected_range(CONDITION, start, end);
+    EXPECT_EQ(start, 1) << "the caret after what was inserted";
+    EXPECT_EQ(end, 1);
+    d.set_selected_range(CONDITION, 6, 8);  // "40"
+    choose_item(d, VARIABLES, 1);
+    click(d, INSERT_VARIABLE);
+    EXPECT_EQ(d.text(CONDITION), "(A2 > a2");
+    d.set_selected_range(CONDITION, 8, 8);
+    click(d, OPEN_BUTTON + 1);  // ")"
+    click(d, AND_BUTTON);
+    EXPECT_EQ(d.text(CONDITION), "(A2 > a2) AND ");
+    // Typing goes on where the insertion left the caret, as in any edit.
+    edit->insertPlainText("A2 < 70");
+    EXPECT_EQ(d.text(CONDITION), "(A2 > a2) AND A2 < 70");
+    click(d, CANCEL_BUTTON);
+  });
+  SelectionOutcome outcome;
+  EXPECT_EQ(run_select1_dlg_box(outcome), DIALOG_CANCEL);
 }
 
 TEST_F(Select1DlgBoxTest, AFaultyConditionIsSelectedInTheEdit) {

@@ -267,26 +267,30 @@ TEST(ViewerPrinting, HeaderTextsDoNotRunIntoEachOther) {
   }
 }
 
-TEST(ViewerSaving, WritesThePlotAreaAsBitmapOrPngAndReportsACancel) {
+// Every type holds the same picture: the plot with its rulers and, below it, the axes with their
+// percentages. PNG is offered first; the chosen file's extension names the type written.
+TEST(ViewerSaving, WritesTheSamePictureInEveryTypeAndReportsACancel) {
   ViewerWindow v({"ventrik"}, 300, 200);
   ASSERT_TRUE(v->FormCreate());
   v.open(fixture("clusters.vnt"));
   v->TB_ZoomPiuUnoClick();
   v.ui->file_answers.push_back({v.dir.file("plot.bmp")});
   v->Salva1Click();
-  QImage bmp(QString::fromStdString(v.dir.file("plot.bmp")), "BMP");
-  ASSERT_FALSE(bmp.isNull());
-  EXPECT_EQ(bmp.size(), QSize(300, 200));
-  EXPECT_EQ(bmp.pixelColor(10, 10), v->canvas().pixelColor(10, 10));
+  const kolm::FileChooserRequest& request = v.ui->file_requests.back();
+  ASSERT_EQ(request.filters.size(), 3u);
+  EXPECT_EQ(request.filters[0].pattern, "*.PNG");
+  EXPECT_EQ(request.filters[2].pattern, "*.PDF");
+  EXPECT_EQ(request.default_extension, "png");
+  EXPECT_EQ(request.mode, kolm::FileChooserMode::Save);
   EXPECT_EQ(v.dir.read("plot.bmp").substr(0, 2), "BM");
-  EXPECT_EQ(v.ui->file_requests.back().filters.size(), 3u);
-  EXPECT_EQ(v.ui->file_requests.back().filters[2].pattern, "*.PDF");
+  const QImage bmp(QString::fromStdString(v.dir.file("plot.bmp")), "BMP");
   v.ui->file_answers.push_back({v.dir.file("plot.PNG")});
   v->Salva1Click();
   EXPECT_EQ(v.dir.read("plot.PNG").substr(1, 3), "PNG");
-  // PNG and PDF carry the rulers and, below the plot, the axes with their percentages.
   const QImage png(QString::fromStdString(v.dir.file("plot.PNG")));
   ASSERT_EQ(png.size(), QSize(30 + 300, 20 + 200 + 24));
+  EXPECT_EQ(bmp.convertToFormat(QImage::Format_RGB32), png.convertToFormat(QImage::Format_RGB32))
+      << "the bitmap holds the same picture";
   EXPECT_EQ(png.pixelColor(30 + 10, 20 + 10), v->canvas().pixelColor(10, 10));
   EXPECT_EQ(png.pixelColor(5, 20 + 50), v->left_ruler().pixelColor(5, 50));
   bool axis_text = false;

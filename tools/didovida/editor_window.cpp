@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QClipboard>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QTimer>
 
 #include "tools/didovida/data_table_model.h"
+#include "tools/didovida/table_copy.h"
 #include "tools/didovida/legend.h"
 
 namespace didovida {
@@ -75,7 +78,7 @@ void EditorWindow::build_menus() {
   edit->addAction(QStringLiteral("&Redo"), QKeySequence::Redo, text_, &QPlainTextEdit::redo);
   edit->addSeparator();
   edit->addAction(QStringLiteral("Cu&t"), QKeySequence::Cut, text_, &QPlainTextEdit::cut);
-  edit->addAction(QStringLiteral("&Copy"), QKeySequence::Copy, text_, &QPlainTextEdit::copy);
+  edit->addAction(QStringLiteral("&Copy"), QKeySequence::Copy, this, &EditorWindow::copy);
   edit->addAction(QStringLiteral("&Paste"), QKeySequence::Paste, text_, &QPlainTextEdit::paste);
   edit->addSeparator();
   edit->addAction(QStringLiteral("&Find..."), QKeySequence::Find, this, &EditorWindow::ask_find);
@@ -220,6 +223,16 @@ void EditorWindow::setup_data_view(const EditorArgs& args, const QByteArray& raw
   table_->resizeColumnsToContents();
   tabs_->addTab(table_, QStringLiteral("Table"));
   tabs_->setCurrentWidget(table_);
+}
+
+void EditorWindow::copy() {
+  if (table_ != nullptr && tabs_->currentWidget() == table_) {
+    // The chosen cells with their column names, ready to paste into a spreadsheet.
+    const QString text = selected_cells_text(*table_->model(), table_->selectionModel()->selectedIndexes());
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+    return;
+  }
+  text_->copy();
 }
 
 void EditorWindow::refresh_table_if_stale() {

@@ -42,6 +42,10 @@ class EditorWindow : public QMainWindow {
   // Asks before losing changes; false when the person cancelled.
   bool maybe_save();
 
+  // Edit > Copy: the selected text, or on the table tab the chosen cells as tab-separated lines
+  // under a heading line (table_copy.h).
+  void copy();
+
   // Looks for text from the cursor on, wrapping around once; selects it when found.
   bool find_text(const QString& text, bool backward = false);
   // Line 1 is the first; -k puts the last k lines in view with the cursor on the first of them.

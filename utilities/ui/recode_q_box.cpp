@@ -160,6 +160,11 @@ bool apply_settings(Dialog& d, QState& s) {
   if (outcome != ClassOutcome::Formed) return false;
   if (request.threshold_type == THRESHOLD_EXPLICIT) d.set_text(CLASSES, format_text("%d", v.n_classes));
   d.set_text(THRESHOLDS, bounds_text(v, v.value_format_fine.empty() ? v.value_format : v.value_format_fine));
+  // A name the dialog proposed follows the classes formed; a name the user typed stays.
+  if (d.text(NAME) == s.default_name) {
+    s.default_name = default_name(v, request.threshold_type, v.n_classes);
+    d.set_text(NAME, s.default_name);
+  }
   if (std::atoi(d.text(CLASSES).c_str()) != v.n_classes || d.text(CLASSES).empty()) {
     d.set_text(CLASSES, format_text("%d", v.n_classes));
     set_message(message(331));

@@ -43,17 +43,19 @@ const char* insert_text(int id) {
   return nullptr;
 }
 
-// The dialog port reads no caret, so insertions go to the end of the condition, where the user
-// writes it from left to right.
+// While a condition is written over named data sets, they stay as they are (their letters are
+// in the condition); a condition typed before any is named, or emptied, leaves them free.
+void lock_data_sets(Dialog& dialog) {
+  const bool writing = !dialog.text(CONDITION).empty() && dialog.item_count(LETTERS) > 0;
+  dialog.enable(SOURCE, !writing);
+  dialog.enable(NAMED, !writing);
+}
+
+// Inserted texts go where the user is writing: at the caret, in place of a selection.
 void insert(Dialog& dialog, const std::string& text) {
-  const std::string condition = dialog.text(CONDITION) + text;
-  dialog.set_text(CONDITION, condition);
-  const int end = static_cast<int>(condition.size());
-  dialog.set_selected_range(CONDITION, end, end);
+  dialog.replace_selection(CONDITION, text);
   dialog.set_focus(CONDITION);
-  // A condition is being written: the data sets it names stay as they are.
-  dialog.enable(SOURCE, false);
-  dialog.enable(NAMED, false);
+  lock_data_sets(dialog);
 }
 
 std::string first_word(const std::string& line) {
@@ -74,7 +76,12 @@ void init(Dialog& dialog) {
   list_data_sets(dialog, SOURCE);
   list_data_sets(dialog, NAMED);
   dialog.set_style(CONDITION, STYLE_MONO_LARGE);
-  for (int id : {CONDITION, IDS_LABEL, IDS_AS_NUMBERS, DISTRIBUTIONS, INSERT_VARIABLE}) dialog.enable(id, false);
+  // The condition can be typed at once (references are written A3, B12, ...); the lists only help.
+  dialog.set_tooltip(CONDITION, message(1096));
+  for (int id : {DISTRIBUTIONS, INSERT_VARIABLE}) {
+    dialog.enable(id, false);
+    dialog.set_tooltip(id, message(1093));  // why they cannot be used yet
+  }
   dialog.set_help_topic(HELP_TOPIC);
   dialog.set_focus(SOURCE);
 }
@@ -125,7 +132,10 @@ void choose_letter(Dialog& dialog, SelectState& state) {
   list_variables(dialog, VARIABLES, *data_set_at(state.shown), state.variables, options);
   show_categories(dialog, false);
   dialog.set_text(FACTS, "");
-  for (int id : {CONDITION, IDS_LABEL, IDS_AS_NUMBERS, DISTRIBUTIONS, INSERT_VARIABLE}) dialog.enable(id, true);
+  for (int id : {DISTRIBUTIONS, INSERT_VARIABLE}) {
+    dialog.enable(id, true);
+    dialog.set_tooltip(id, "");
+  }
 }
 
 std::vector<const Variable*> chosen_variables(Dialog& dialog, const SelectState& state, std::vector<int>* positions) {
@@ -263,8 +273,7 @@ bool command(Dialog& dialog, const DialogEvent& event, SelectState& state) {
   }
   if (event.notify == Notify::Changed || event.notify == Notify::SetFocus) {
     if (id != CONDITION) return false;
-    dialog.enable(SOURCE, false);
-    dialog.enable(NAMED, false);
+    lock_data_sets(dialog);
     return true;
   }
   if (event.notify != Notify::Clicked) return false;

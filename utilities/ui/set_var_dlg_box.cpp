@@ -266,17 +266,25 @@ bool command(Dialog& d, SetVarState& s, const DialogEvent& e) {
   }
 }
 
+// The line of the data set in slot in the list of open data sets; the first line for none.
+int listed_position(int slot) {
+  for (int k = 0; slot_of_listed(k) >= 0; ++k) {
+    if (slot_of_listed(k) == slot) return k;
+  }
+  return 0;
+}
+
 }  // namespace
 
-void run_set_var_dlg_box() {
+void run_set_var_dlg_box(int slot) {
   SetVarState state;
-  run_modal_dialog("SetVarDlgBox", [&state](Dialog& d, const DialogEvent& e) {
+  run_modal_dialog("SetVarDlgBox", [&state, slot](Dialog& d, const DialogEvent& e) {
     switch (e.kind) {
       case DialogEventKind::Init:
         set_dialog_owner(&d);
         d.set_help_topic(HELP_TOPIC);
         list_data_sets(d, DATA_SETS);
-        d.set_selection(DATA_SETS, 0);
+        d.set_selection(DATA_SETS, listed_position(slot));
         choose_data_set(d, state);
         d.set_focus(DATA_SETS);
         return true;

@@ -51,7 +51,7 @@ constexpr int HEADING_LINES = 2;  // the variable list opens with two heading li
 
 namespace kolm {
 
-// Runs the dialog (command_state 22).
-void run_set_var_dlg_box();
+// Runs the dialog (command_state 22) on the data set in slot, or on the first open one.
+void run_set_var_dlg_box(int slot = -1);
 
 }  // namespace kolm

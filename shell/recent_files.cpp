@@ -1,0 +1,96 @@
+#include "shell/recent_files.h"
+
+#include <algorithm>
+#include <strings.h>
+
+#include "core/fields.h"
+#include "core/shell_state.h"
+#include "platform/byte_io.h"
+#include "platform/program_state.h"
+#include "shell/configuration.h"
+
+namespace kolm {
+namespace {
+
+bool is_key(const std::string& field, const char* key) { return ::strcasecmp(field.c_str(), key) == 0; }
+
+bool storable(const std::string& path) { return !path.empty() && path.find_first_of("\"#\r\n") == std::string::npos; }
+
+}  // namespace
+
+RememberedSettings& remembered() { return program_state().part<RememberedSettings>(); }
+
+void read_remembered_settings(const std::string& path) {
+  RememberedSettings& r = remembered();
+  r.recent_files.clear();
+  FilePtr file = open_file(path, "rb");
+  if (!file) return;
+  std::string line;
+  while (read_text_line(file.get(), line)) {
+    int status = 0;
+    std::vector<std::string> f;
+    const int n = split_fields(line, 3, ' ', status, f);
+    if (n == 3 && is_key(f[0], "RECENT_DATA_SET")) {
+      if (r.recent_files.size() < RECENT_FILE_LIMIT) r.recent_files.push_back({false, f[1], f[2]});
+    } else if (n >= 2 && is_key(f[0], "RECENT_PROJECT")) {
+      if (r.recent_files.size() < RECENT_FILE_LIMIT) r.recent_files.push_back({true, f[1], ""});
+    } else if (n >= 2 && is_key(f[0], "OUTPUT_FOLDER")) {
+      r.output_folder = f[1];
+    } else if (n >= 2 && is_key(f[0], "WINDOW_LAYOUT")) {
+      r.window_layout = f[1];
+    }
+  }
+}
+
+std::string remembered_settings_text() {
+  const RememberedSettings& r = remembered();
+  std::string text;
+  for (const RecentFile& f : r.recent_files) {
+    if (f.project && storable(f.path)) {
+      text += "RECENT_PROJECT         \"" + f.path + "\"\n";
+    } else if (!f.project && storable(f.path) && storable(f.param_path)) {
+      text += "RECENT_DATA_SET        \"" + f.path + "\" \"" + f.param_path + "\"\n";
+    }
+  }
+  if (storable(r.output_folder)) text += "OUTPUT_FOLDER          \"" + r.output_folder + "\"\n";
+  if (storable(r.window_layout)) text += "WINDOW_LAYOUT          " + r.window_layout + "\n";
+  return text;
+}
+
+void remember_recent_file(const RecentFile& file) {
+  std::vector<RecentFile>& list = remembered().recent_files;
+  std::erase(list, file);
+  list.insert(list.begin(), file);
+  if (list.size() > RECENT_FILE_LIMIT) list.resize(RECENT_FILE_LIMIT);
+  store_settings_quietly();
+}
+
+void forget_recent_file(const RecentFile& file) {
+  std::erase(remembered().recent_files, file);
+  store_settings_quietly();
+}
+
+void clear_recent_files() {
+  remembered().recent_files.clear();
+  store_settings_quietly();
+}
+
+const std::vector<RecentFile>& recent_files() { return remembered().recent_files; }
+
+const std::string& remembered_output_folder() { return remembered().output_folder; }
+
+void remember_output_folder(const std::string& folder) {
+  if (folder.empty() || folder == remembered().output_folder) return;
+  remembered().output_folder = folder;
+  store_settings_quietly();
+}
+
+bool store_settings_quietly() {
+  const ShellState& sh = shell();
+  // Settings that were not read from the file (or confirmed in the settings dialog) would replace
+  // the user's own with defaults.
+  if (sh.program_dir.empty() || !remembered().from_file || sh.reconfigure_needed) return false;
+  return write_configuration(sh.program_dir + SETTINGS_FILE_NAME);
+}
+
+}  // namespace kolm
