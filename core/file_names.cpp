@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/byte_io.h"
-#include "platform/paths.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "platform/byte_io.h"
+#include "platform/input_file.h"
+#include "platform/paths.h"
 
 namespace kolm {
 namespace {
 constexpr int PCS_PATH_LIMIT = 4096;  // longest stored path, terminator included
 constexpr int MESSAGE_BAD_HEAD = 622;
 constexpr int MESSAGE_CANNOT_OPEN = 61;
+constexpr int MESSAGE_NOT_REGULAR = 858;
 }  // namespace
 
 bool is_plain_name(const std::string& name) {
@@ -65,8 +67,11 @@ int read_pcs_path(std::FILE* file, const std::string& file_name, std::string& pa
     return MESSAGE_BAD_HEAD;
   }
   const std::string path(text.data());
-  if (!open_file(path, "rb")) {
-    error_text += format_message(message(MESSAGE_CANNOT_OPEN), path.c_str());
+  // The matrix and plane files are read later: a FIFO or a device there would hang or never end.
+  const InputOpen opened = check_input_file(path);
+  if (opened != InputOpen::Opened) {
+    const int text = opened == InputOpen::NotRegular ? MESSAGE_NOT_REGULAR : MESSAGE_CANNOT_OPEN;
+    error_text += format_message(message(text), path.c_str());
     return MESSAGE_CANNOT_OPEN;
   }
   path_out = path;

@@ -49,7 +49,7 @@ void load_project_command() {
     shell().line_buffer = format_message(message(333), path.c_str());
     log_line();
   } else if (result == PROJECT_NOT_READ) {
-    report_error(STATUS_FAIL);
+    if (!load.reported) report_error(STATUS_FAIL);
   } else {
     ui().beep();
     const std::string caption = format_message(message(120), message(829));

@@ -7,6 +7,7 @@
 #include "console_ui.h"
 #include "core/diagnostics.h"
 #include "core/shell_state.h"
+#include "core/shown_text.h"
 #include "core/string_table.h"
 #include "datasets/load_data_set.h"
 #include "shell/project_file.h"
@@ -27,7 +28,7 @@ int save_project(const std::string& project, const Arguments& rest, bool replace
   for (size_t i = 0; i < rest.size(); i += 2) {
     const bool param = rest[i] == "--param";
     if ((!param && rest[i] != "--data") || i + 1 >= rest.size()) {
-      std::fprintf(stderr, "kolmbatch: unexpected or incomplete option %s\n", rest[i].c_str());
+      std::fprintf(stderr, "kolmbatch: unexpected or incomplete option %s\n", escape_controls(rest[i], false).c_str());
       return 1;
     }
     if (param) pairs.emplace_back(rest[i + 1], std::string());
@@ -68,13 +69,13 @@ int load_project(const std::string& project, Progress* progress) {
   load.progress = progress;
   load.data_errors = show_data_errors;
   if (load_project_file(project, load) != PROJECT_LOADED) {
-    const int status = buffer_failure();
+    const int status = load.reported ? 1 : buffer_failure();  // not the same text twice
     undo_project_load(load);
     return status;
   }
   for (int slot : load.slots) {
     const DataSet& set = *data_set_at(slot);
-    std::printf("# %s\n", set.name.c_str());
+    std::printf("# %s\n", escape_controls(set.name, false).c_str());
     print_statistics(set.vars);
   }
   return 0;
@@ -101,7 +102,7 @@ int run_project(const Arguments& arguments, Progress* progress) {
   if (save_to.empty() == load_from.empty()) {
     std::fprintf(stderr, "kolmbatch: project takes either --save FILE or --load FILE\n");
   } else if (!load_from.empty() && !rest.empty()) {
-    std::fprintf(stderr, "kolmbatch: unexpected option %s\n", rest.front().c_str());
+    std::fprintf(stderr, "kolmbatch: unexpected option %s\n", escape_controls(rest.front(), false).c_str());
   } else {
     status = save_to.empty() ? load_project(load_from, progress) : save_project(save_to, rest, replace, progress);
   }
