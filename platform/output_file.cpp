@@ -416,7 +416,10 @@ std::string readable_copy(OutputFile& file, const std::string& folder) {
   char block[1 << 15];
   for (size_t got; (got = std::fread(block, 1, sizeof block, in.get())) > 0;) text.append(block, got);
   if (std::ferror(in.get()) != 0) return file.temp_path();
-  const std::string copy = folder + file_name_of(file.path());
+  // In the output's own folder the copy would take the name the file is to land under (and a
+  // numbered file would then land under the next number): it gets a name of its own there.
+  const bool beside = same_file(folder.empty() ? "." : folder, folder_of(file.path()).empty() ? "." : folder_of(file.path()));
+  const std::string copy = folder + (beside ? "view-" : "") + file_name_of(file.path());
   return replace_private_text(copy, text) ? copy : file.temp_path();
 }
 

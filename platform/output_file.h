@@ -84,8 +84,10 @@ bool commit_outputs(const std::vector<OutputFile*>& files, std::string& failed_p
 
 // What a file holds so far, for another program to show while the run goes on: a private copy
 // under the file's own name in folder (which ends in the separator). The temporary file is not the
-// user's file, its name means nothing to them and it is gone when the run ends. Flushes the file
-// first; returns the temporary's path when no copy can be made.
+// user's file, its name means nothing to them and it is gone when the run ends. In the file's own
+// folder the copy is named "view-" + the name, so that it never takes the name the file lands
+// under. Flushes the file first; returns the temporary's path when no copy can be made, and ""
+// for a file written into a FIFO or a device.
 std::string readable_copy(OutputFile& file, const std::string& folder);
 
 // What a path is as an output: nothing there yet, a regular file (replaced by a commit), a FIFO or
