@@ -148,6 +148,21 @@ TEST(KolmbatchOutputs, TheDataAndParameterFilesOfANewDataSetLandTogether) {
   }
 }
 
+// The clustering's class list and its parameter file are a pair as well.
+TEST(KolmbatchOutputs, AClassListLandsOnlyWithItsParameterFile) {
+  TempDir temp, out;
+  const BatchRun pca = kolmbatch(temp, {"pca", "--param", SURVEY_PARAM, "--data", SURVEY_DATA, "--out", out.dir(),
+                                        "--active", "4,5,10", "--label", "1", "--factors", "3,2,2,2"});
+  ASSERT_EQ(pca.status, 0) << pca.err;
+  out.write("NGCLAS03.TXT", "earlier description");
+  fs::permissions(out.file("NGCLAS03.TXT"), fs::perms::owner_read, fs::perm_options::replace);
+  const BatchRun run = kolmbatch(temp, {"cluster", "--pcs", out.file("survey.PCS"), "--runs", "4", "--kept", "2",
+                                        "--classes", "6", "--choose", "3"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_FALSE(fs::exists(out.file("NGCLAS03.CSV")));
+  EXPECT_EQ(kolm::test::slurp(out.file("NGCLAS03.TXT")), "earlier description");
+}
+
 // Runs side by side in one folder, each without --report: every report lands under its own
 // number and stays after the run (it is not in the run's scratch folder).
 TEST(KolmbatchOutputs, TablesWithoutAReportNameTakeTheNextFreeNumberInTheWorkingFolder) {
