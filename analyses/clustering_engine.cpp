@@ -19,6 +19,7 @@
 #include "core/string_table.h"
 #include "formats/cluster_levels_file.h"
 #include "formats/cluster_tree_file.h"
+#include "platform/input_file.h"
 #include "platform/paths.h"
 #include "platform/private_file.h"
 
@@ -46,9 +47,9 @@ double share_of(const ClusteringRun& run, double criterion) {
 constexpr Status STATUS_CANCELLED_RUN = -5;
 
 Status open_report(ClusteringRun& run, unsigned& seed) {
-  std::string path = join_path(run.request.output_dir, "NG");
-  unique_file_name(path, 3, "TXT");
-  if (!run.report.open(path)) return fail_with(62, path);
+  // The number is only claimed when the report lands: two runs in one folder never share it.
+  if (!run.report.file().open_numbered(join_path(run.request.output_dir, "NG"), 3, ".TXT"))
+    return fail_with(62, run.report.file().path());
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -62,8 +63,9 @@ Status open_report(ClusteringRun& run, unsigned& seed) {
 
 Status read_pcs(ClusteringRun& run) {
   const std::string& path = run.request.pcs_path;
-  FilePtr file = open_file(path, "rb");
-  if (!file) return fail_with(61, path);
+  InputOpen opened = InputOpen::CannotOpen;
+  FilePtr file = open_regular_input(path, opened);
+  if (!file) return fail_with(opened == InputOpen::NotRegular ? 858 : 61, path);
   if (!read_pcs_head(file.get(), run.head)) return fail_with(622, path);
   // The files it names are looked for beside it first (a folder moved, or a run started elsewhere).
   for (std::string* member : {&run.head.matrix_path, &run.head.plane_path}) {
@@ -407,6 +409,7 @@ ClusteringResult run_clustering(const ClusteringRequest& request, ClusteringPort
     if (!failed) set_message(format_message(message(689), run.report.file().path().c_str()));
     failed = true;
   }
+  if (run.report.file().committed()) result.report_path = run.report.file().path();
   result.status = failed || result.cancelled ? (st != STATUS_OK && st != STATUS_CANCELLED_RUN ? st : STATUS_FAIL) : STATUS_OK;
   if (failed && !result.cancelled) result.message = diagnostics().text();
   port.finished(result);

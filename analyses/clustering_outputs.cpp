@@ -80,30 +80,27 @@ std::string output_path(const ClusteringRun& run, const char* pattern, int n) {
   return join_path(run.request.output_dir, format_text(pattern, n));
 }
 
-Status write_class_list(const ClusteringRun& run, const ClusterLevel& level, int n) {
-  const std::string path = output_path(run, "NGCLAS%02d.CSV", n);
-  OutputFile out;
-  if (!out.open(path)) return fail_with(62, path);
-  std::fputs("\"id_string\",\"id_num\",\"class\"\n", out.get());
+// The class list and its parameter file (File > Load reads them as a pair): they land together or
+// neither does, so a full disk never leaves a list beside the description of another.
+Status write_class_list_pair(const ClusteringRun& run, const ClusterLevel& level, int n) {
+  const std::string list_path = output_path(run, "NGCLAS%02d.CSV", n);
+  const std::string param_path = output_path(run, "NGCLAS%02d.TXT", n);
+  OutputFile list, param;
+  if (!list.open(list_path)) return fail_with(62, list_path);
+  if (!param.open(param_path)) return fail_with(62, param_path);
+  std::fputs("\"id_string\",\"id_num\",\"class\"\n", list.get());
   for (std::int64_t o = 0; o < run.objects_total(); ++o) {
     // Both label fields follow the data files' quoting, so a comma, a quote or '#' in a label
     // keeps the object's class on reload.
     const std::string_view label = run.objects.label(o);
-    std::fprintf(out.get(), "%s,%s,%2d\n", quote_text(label).c_str(), quote_if_needed(label, ',').c_str(),
+    std::fprintf(list.get(), "%s,%s,%2d\n", quote_text(label).c_str(), quote_if_needed(label, ',').c_str(),
                  level.classes[static_cast<std::size_t>(o)]);
   }
-  if (!out.commit()) return fail_with(689, path);
-  return STATUS_OK;
-}
-
-Status write_class_list_parameters(const ClusteringRun& run, int n) {
-  const std::string path = output_path(run, "NGCLAS%02d.TXT", n);
-  OutputFile out;
-  if (!out.open(path)) return fail_with(62, path);
   std::fputs("HEADINGS YES\nFIELD_DELIMITER COMMA\n"
              "VARIABLE1 nome ID\nVARIABLE2 nome ID\nVARIABLE3 class QUANTITATIVE\n",
-             out.get());
-  if (!out.commit()) return fail_with(689, path);
+             param.get());
+  std::string failed;
+  if (!commit_outputs({&list, &param}, failed)) return fail_with(689, failed);
   return STATUS_OK;
 }
 
@@ -229,8 +226,7 @@ Status write_class_outputs(ClusteringRun& run, int n) {
   const auto keep = [&first](Status st) {
     if (first == STATUS_OK) first = st;
   };
-  keep(write_class_list(run, level, n));
-  keep(write_class_list_parameters(run, n));
+  keep(write_class_list_pair(run, level, n));
   for (int c = 1; c <= n; ++c) write_class_section(run, level, c);
   write_inertia(run, level);
   keep(write_class_profiles(run, level));

@@ -10,6 +10,7 @@
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "formats/cluster_levels_file.h"
+#include "platform/input_file.h"
 #include "platform/paths.h"
 
 namespace kolm {
@@ -38,8 +39,9 @@ bool copy_lines(std::FILE* in, std::FILE* out, long long count, char* buffer) {
 
 Status write_clustering_plane(ClusteringRun& run, const ClusterLevel& level) {
   const std::string& source_path = run.head.plane_path;
-  FilePtr in = open_file(source_path, "r");
-  if (!in) return STATUS_OK;  // no factorial plane file: no clustering plane file, silently
+  InputOpen opened = InputOpen::CannotOpen;
+  FilePtr in = open_regular_input(source_path, opened);
+  if (!in) return STATUS_OK;  // no factorial plane file (or no regular one): no clustering plane file, silently
   const std::string path = join_path(run.request.output_dir, format_text("NG%02d.vnt", level.n));
   OutputFile out;
   if (!out.open(path)) {

@@ -9,6 +9,7 @@
 #include "core/diagnostics.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "datasets/input_file.h"
 #include "formats/cluster_levels_file.h"
 #include "platform/paths.h"
 
@@ -53,9 +54,10 @@ struct Profiles {
 Status accumulate(const ClusteringRun& run, const ClusterLevel& level, Profiles& prof, std::vector<int>& group_sizes) {
   const FactorialParams& p = run.head.params;
   const std::string& path = run.head.matrix_path;
-  FilePtr file = open_file(path, "rb");
+  InputOpen opened = InputOpen::CannotOpen;
+  FilePtr file = open_regular_input(path, opened);
   if (!file) {
-    append_message(format_message(message(61), path.c_str()));
+    append_message(input_open_message(path, opened));
     return 61;
   }
   ByteReader in(file.get());

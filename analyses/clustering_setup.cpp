@@ -9,6 +9,7 @@
 #include "core/file_names.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "datasets/input_file.h"
 #include "platform/byte_io.h"
 #include "platform/paths.h"
 
@@ -43,9 +44,10 @@ Status build_clustering_request(const ClusteringSetup& setup, const std::string&
   if (setup.pcs_path.empty()) {
     faults += std::string(message(633)) + message(67);
   } else {
-    FilePtr file = open_file(setup.pcs_path, "rb");
+    InputOpen opened = InputOpen::CannotOpen;
+    FilePtr file = open_regular_input(setup.pcs_path, opened);
     if (!file) {
-      faults += format_message(message(61), setup.pcs_path.c_str());
+      faults += input_open_message(setup.pcs_path, opened);
     } else {
       request.pcs_path = setup.pcs_path;
       request.output_dir = folder_of(setup.pcs_path);
@@ -83,9 +85,10 @@ void list_names(const std::vector<std::string>& names, int first, int count, std
 }  // namespace
 
 Status read_pcs_information(const std::string& pcs_path, PcsInformation& info) {
-  FilePtr file = open_file(pcs_path, "rb");
+  InputOpen opened = InputOpen::CannotOpen;
+  FilePtr file = open_regular_input(pcs_path, opened);
   if (!file) {
-    set_message(format_message(message(61), pcs_path.c_str()));
+    set_message(input_open_message(pcs_path, opened));
     return STATUS_FAIL;
   }
   if (!read_pcs_head(file.get(), info.head)) {

@@ -90,10 +90,12 @@ Status refuse_outputs_over_inputs(const FactorialRun& run) {
 
 Status open_report(FactorialRun& run) {
   const FactorialState& s = run.setup;
-  std::string path = join_path(s.output_dir, s.params.is_pca ? "ACOMP" : "ACORR");
-  unique_file_name(path, 3, "TXT");
+  // The number is only claimed when the report lands: two runs in one folder never share it.
+  const std::string stem = join_path(s.output_dir, s.params.is_pca ? "ACOMP" : "ACORR");
+  const bool opened = run.report.open_numbered(stem, 3, ".TXT");
+  const std::string path = run.report.path();
   run.report_path = path;
-  if (!run.report.open(path)) {
+  if (!opened) {
     ui().beep();
     ui().message_box(format_message(message(62), path.c_str()), "KOLMEN error!",
                      BOX_ICON_WARNING | BOX_FOREGROUND);
@@ -218,8 +220,9 @@ Status open_factorial_files(FactorialRun& run) {
   run.record_length = static_cast<int>(record);
   p.tmp_record_size = static_cast<std::int16_t>(record);
   name_result_files(run);
-  if (!run.pcs.open(run.pcs_path)) return fail_with(62, run.pcs_path);
-  if (!run.matrix.open(run.matrix_path)) return fail_with(62, run.matrix_path);
+  // Both are read back while the run goes on: a FIFO or a device cannot take their place.
+  if (!run.pcs.open(run.pcs_path, false)) return fail_with(62, run.pcs_path);
+  if (!run.matrix.open(run.matrix_path, false)) return fail_with(62, run.matrix_path);
   if (!write_pcs_head(run.pcs.get(), run.matrix_path, run.plane_path, p, s.column_names))
     return fail_with(62, run.pcs_path);
   ByteWriter out(run.matrix.get());
@@ -416,8 +419,9 @@ namespace {
 // The report and the result files land together, or none of them does.
 Status commit_results(FactorialRun& run) {
   std::string failed;
-  if (commit_outputs({&run.matrix, &run.plane, &run.pcs, &run.report}, failed)) return STATUS_OK;
-  return fail_with(62, failed);
+  if (!commit_outputs({&run.matrix, &run.plane, &run.pcs, &run.report}, failed)) return fail_with(62, failed);
+  run.report_path = run.report.path();  // the number the report took when it landed
+  return STATUS_OK;
 }
 
 Status run_steps(FactorialRun& run, FactorCountPort& port) {
@@ -447,6 +451,7 @@ Status run_steps(FactorialRun& run, FactorCountPort& port) {
     // The user has seen the report so far, and keeps it; the result files do not land.
     std::string failed;
     if (!commit_outputs({&run.report}, failed)) return fail_with(62, failed);
+    run.report_path = run.report.path();
     return STATUS_CANCELLED;
   }
   if (st != STATUS_OK) return st;

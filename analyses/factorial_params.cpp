@@ -57,7 +57,9 @@ bool check_roles(const FactorialRequest& r, DataSet& ds, int& ca_mode) {
     const int role = r.roles[static_cast<size_t>(i)];
     const bool used = role == ROLE_ACTIVE || role == ROLE_SUPPLEMENTARY;
     if (used && (!eligible(v, r.is_pca) || i == r.weight_var)) {
-      add_message(format_message(message(267), v.long_name.c_str()));
+      // Say why: the kind this analysis does not take, or the weight.
+      const int why = i == r.weight_var ? 1055 : (r.is_pca ? 1053 : 1054);
+      add_message(format_message(message(why), v.long_name.c_str()));
       ok = false;
       continue;
     }
@@ -85,15 +87,21 @@ bool check_weight_and_label(const FactorialRequest& r, const DataSet& ds) {
   bool ok = true;
   if (r.weight_var != -1) {
     const bool in_range = r.weight_var >= 0 && r.weight_var < ds.n_vars;
-    if (!in_range || !ds.vars[static_cast<size_t>(r.weight_var)].is_numeric()) {
+    if (!in_range) {
       add_message(format_message(message(267), std::to_string(r.weight_var + 1).c_str()));
+      ok = false;
+    } else if (!ds.vars[static_cast<size_t>(r.weight_var)].is_numeric()) {
+      add_message(format_message(message(1056), ds.vars[static_cast<size_t>(r.weight_var)].long_name.c_str()));
       ok = false;
     }
   }
   if (r.label_var != -1) {
     const bool in_range = r.label_var >= 0 && r.label_var < ds.n_vars;
-    if (!in_range || ds.vars[static_cast<size_t>(r.label_var)].kind != ID) {
+    if (!in_range) {
       add_message(format_message(message(267), std::to_string(r.label_var + 1).c_str()));
+      ok = false;
+    } else if (ds.vars[static_cast<size_t>(r.label_var)].kind != ID) {
+      add_message(format_message(message(1057), ds.vars[static_cast<size_t>(r.label_var)].long_name.c_str()));
       ok = false;
     }
   }

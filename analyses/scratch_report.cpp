@@ -42,6 +42,13 @@ Status write_report_file(const std::string& path, const std::string& stem, const
     const bool ok = file && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
                     std::fflush(file.get()) == 0;
     if (ok) return STATUS_OK;
+  } else if (path.back() == '/') {
+    // The next free number of that folder, taken only when the report lands there.
+    OutputFile file;
+    const bool ok = file.open_numbered(path + stem, 3, ext) &&
+                    std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() && file.commit();
+    written = file.path();
+    if (ok) return STATUS_OK;
   } else {
     written = path;
     OutputFile file;

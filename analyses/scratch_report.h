@@ -13,8 +13,9 @@ namespace kolm {
 // scratch_dir + stem + the first number from 000 whose file does not exist + ext.
 std::string next_numbered_path(const std::string& stem, const std::string& ext);
 
-// Writes text to path, or, when path is empty, to next_numbered_path(stem, ext); written gets the
-// file's path. On failure: message 62 with the path in diagnostics and status 62.
+// Writes text to path, or, when path is empty, to next_numbered_path(stem, ext), or, when path
+// ends in '/', to the first free stem + NNN + ext of that folder, claimed as the file lands (two
+// runs never share a number); written gets the file's path. On failure: message 62 with the path in diagnostics and status 62.
 Status write_report_file(const std::string& path, const std::string& stem, const std::string& ext,
                          const std::string& text, std::string& written);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/number_text.h"
 #include "core/shell_state.h"
 
 namespace kolm {
@@ -187,7 +188,7 @@ Status check_number(std::string& text, bool real, double min, double max) {
   const char* allowed = real ? "0123456789.+-Ee" : "0123456789+-";
   if (text.find_first_not_of(allowed) != std::string::npos) return STATUS_BAD_NUMBER;
   if (min != 0.0 || max != 0.0) {
-    double value = real ? std::strtod(text.c_str(), nullptr)
+    double value = real ? read_real(text)
                         : static_cast<double>(std::strtol(text.c_str(), nullptr, 10));
     if (value < min || value > max) return STATUS_BAD_NUMBER;
   }

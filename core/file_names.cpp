@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/byte_io.h"
-#include "platform/paths.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
+#include "platform/byte_io.h"
+#include "platform/input_file.h"
+#include "platform/paths.h"
 
 namespace kolm {
 namespace {
 constexpr int PCS_PATH_LIMIT = 4096;  // longest stored path, terminator included
 constexpr int MESSAGE_BAD_HEAD = 622;
 constexpr int MESSAGE_CANNOT_OPEN = 61;
+constexpr int MESSAGE_NOT_REGULAR = 858;
 }  // namespace
 
 bool is_plain_name(const std::string& name) {
@@ -53,7 +55,7 @@ int unique_file_name(std::string& path, int n_digits, const std::string& extensi
 std::string locate_pcs_member(const std::string& pcs_path, const std::string& stored_path) {
   const std::string name = file_name_of(stored_path);
   for (const std::string& candidate : {name.empty() ? name : folder_of(pcs_path) + name, stored_path}) {
-    if (!candidate.empty() && open_file(candidate, "rb")) return candidate;
+    if (!candidate.empty() && check_input_file(candidate) == InputOpen::Opened) return candidate;
   }
   return std::string();
 }
@@ -75,7 +77,9 @@ int read_pcs_path(std::FILE* file, const std::string& file_name, std::string& pa
   const std::string stored(text.data());
   const std::string found = locate_pcs_member(file_name, stored);
   if (found.empty()) {
-    error_text += format_message(message(MESSAGE_CANNOT_OPEN), stored.c_str());
+    // The matrix and plane files are read later: a FIFO or a device there would hang or never end.
+    const int text = check_input_file(stored) == InputOpen::NotRegular ? MESSAGE_NOT_REGULAR : MESSAGE_CANNOT_OPEN;
+    error_text += format_message(message(text), stored.c_str());
     return MESSAGE_CANNOT_OPEN;
   }
   path_out = found;

@@ -4,6 +4,7 @@
 // and 'e'), converted as the standard conversions read the text.
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -70,6 +71,45 @@ inline NumberCheck check_whole(std::string_view& text, std::int32_t& value) {
   if (signed_value > INT32_MAX) return NumberCheck::Bad;
   value = static_cast<std::int32_t>(signed_value);
   return NumberCheck::Good;
+}
+
+// The leading real number of text as strtod reads it in the "C" locale, whatever the process's
+// locale: optional white space and sign, then the longest number in '.' notation (or inf, nan);
+// 0 when none comes first. Out of range: HUGE_VAL with its sign, or 0 for a tiny value. Files,
+// conditions and settings are read with it, so a decimal-comma locale never changes a number.
+inline double read_real(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) return 0.0;  // "+-1": no number
+  double value = 0.0;
+  const char* first = text.data() + i;
+  const auto [end, ec] = std::from_chars(first, text.data() + text.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    const std::string_view number(first, static_cast<size_t>(end - first));
+    const size_t e = number.find_first_of("eE");
+    const bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
+    value = tiny ? 0.0 : HUGE_VAL;
+  } else if (ec != std::errc()) {
+    value = 0.0;
+  }
+  return negative ? -value : value;
+}
+
+// Whether the whole of text is one real number in "C" notation (optional sign, no blanks), read
+// into value; false also out of the double range.
+inline bool read_whole_real(std::string_view text, double& value) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text[0] == '+' || text[0] == '-') return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  if (negative) value = -value;
+  return true;
 }
 
 // The leading whole number as atol reads it: optional blanks and sign, then digits; 0 when no

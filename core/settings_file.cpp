@@ -5,8 +5,9 @@
 #include <limits>
 #include <strings.h>
 
-#include "platform/byte_io.h"
 #include "core/fields.h"
+#include "core/number_text.h"
+#include "platform/byte_io.h"
 
 namespace kolm {
 namespace {
@@ -62,7 +63,7 @@ void handle_setting(const std::string& key, std::string value, Settings& s, Read
     }
   } else if (same_text(key, "INVALID_VALUE_CODE")) {
     if (is_real_number(value)) {
-      s.invalid_value_code = std::strtod(value.c_str(), nullptr);
+      s.invalid_value_code = read_real(value);
       s.invalid_value_int = truncate_to_int(s.invalid_value_code);
       state.codes_seen = true;
     } else {
@@ -70,7 +71,7 @@ void handle_setting(const std::string& key, std::string value, Settings& s, Read
     }
   } else if (same_text(key, "DEFAULT_N_CLASSES")) {
     if (check_number(value, true, 2, 100) == STATUS_OK) {
-      s.default_n_classes = truncate_to_int(std::strtod(value.c_str(), nullptr));
+      s.default_n_classes = truncate_to_int(read_real(value));
     } else {
       fail(state, format_text("Illegal default # of classes in KOLMEN.INI:\n< %s >", value.c_str()));
     }
@@ -125,8 +126,12 @@ void check_required_keys(ReadState& state) {
 }  // namespace
 
 void derive_missing_codes(Settings& s) {
-  s.missing_value_code = std::strtod(s.missing_text.c_str(), nullptr);
+  s.missing_value_code = read_real(s.missing_text);
   s.missing_value_int = truncate_to_int(s.missing_value_code);
+}
+
+bool codes_coincide(double missing_code, double invalid_code) {
+  return missing_code == invalid_code || truncate_to_int(missing_code) == truncate_to_int(invalid_code);
 }
 
 SettingsReading parse_settings(std::FILE* file, Settings& settings) {
@@ -134,6 +139,11 @@ SettingsReading parse_settings(std::FILE* file, Settings& settings) {
   read_settings_lines(file, settings, state);
   check_required_keys(state);
   derive_missing_codes(settings);
+  if (state.status == STATUS_OK && codes_coincide(settings.missing_value_code, settings.invalid_value_code)) {
+    fail(state, format_text("The missing value code and the invalid value code in KOLMEN.INI are one value:\n"
+                            "< %s > and < %g >; missing and invalid values could not be told apart.",
+                            settings.missing_text.c_str(), settings.invalid_value_code));
+  }
   return state;
 }
 

@@ -28,4 +28,9 @@ int truncate_to_int(double value);
 // Sets missing_value_code and missing_value_int from missing_text.
 void derive_missing_codes(Settings& settings);
 
+// Whether a missing code and an invalid code would be one value in the cache: as reals
+// (QUANTITATIVE) or cut to whole numbers (COUNT, CATEGORIAL). Then "= INVALID" would select the
+// missing cases, so such a pair is refused.
+bool codes_coincide(double missing_code, double invalid_code);
+
 }  // namespace kolm

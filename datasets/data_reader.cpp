@@ -19,6 +19,7 @@
 #include "datasets/moments.h"
 #include "datasets/report.h"
 #include "datasets/statistics.h"
+#include "datasets/value_range.h"
 #include "core/fields.h"
 #include "core/file_names.h"
 #include "core/shell_state.h"
@@ -35,6 +36,36 @@ enum ValueStatus : unsigned char { VALID, MISSING, INVALID };
 constexpr int LONG_RECORD_MESSAGE = 860;    // record, longest line
 constexpr int INVALID_CODE_MESSAGE = 862;   // variable number, long name, text
 constexpr int MISSING_CODE_MESSAGE = 863;   // variable number, long name, text
+constexpr int NO_RECORD_USED_MESSAGE = 1050;  // data file, listing: every line refused
+constexpr int NO_RECORD_MESSAGE = 1051;       // data file: nothing in it
+constexpr int UTF16_MESSAGE = 1052;           // data file
+constexpr int REASONS_SHOWN = 10;             // listing lines quoted when no record was used
+
+// Why no record could be used: the first lines of the error listing, or an empty file. Empty
+// when neither tells (the caller keeps its count message).
+std::string no_record_reasons(const std::string& data_path, const std::string& listing_path) {
+  std::error_code error;
+  if (std::filesystem::file_size(data_path, error) == 0 && !error)
+    return format_message(message(NO_RECORD_MESSAGE), data_path.c_str());
+  FilePtr listing = open_file(listing_path, "rb");
+  std::string lines;
+  int count = 0;
+  for (int c; listing && count < REASONS_SHOWN && (c = std::fgetc(listing.get())) != EOF;) {
+    lines += static_cast<char>(c);
+    if (c == '\n') ++count;
+  }
+  if (lines.empty()) return std::string();
+  if (lines.back() != '\n') lines += '\n';
+  return format_message(message(NO_RECORD_USED_MESSAGE), data_path.c_str(), listing_path.c_str()) + lines;
+}
+
+// A UTF-16 byte-order mark at the start: no line of such a file reads as text.
+bool starts_as_utf16(const std::string& path) {
+  FilePtr file = open_file(path, "rb");
+  unsigned char mark[2] = {0, 0};
+  if (!file || std::fread(mark, 1, 2, file.get()) != 2) return false;
+  return (mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF);
+}
 
 void write_listing_line(std::FILE* listing, const std::string& text) {
   size_t length = text.size();
@@ -305,8 +336,7 @@ void RecordBuilder::accumulate() {
     Variable& v = set_.vars[i];
     if (status_[i] != VALID || !v.is_numeric()) continue;
     const double x = values_[i];
-    v.min = std::min(v.min, x);
-    v.max = std::max(v.max, x);
+    widen_range(v.min, v.max, x);
     v.sum += x;
     if (v.kind == COUNT || v.weight < 0) {
       moments_[i].add(x, 1.0);
@@ -506,6 +536,10 @@ int DataFileReader::run() {
     fail(input_open_message(set_.data_path, in_.open_result()));
     return -1;
   }
+  if (starts_as_utf16(set_.data_path)) {
+    fail(format_message(message(UTF16_MESSAGE), set_.data_path.c_str()));
+    return -1;
+  }
   const std::string listing_path = error_listing_path();
   listing_ = recreate_exclusive_file(listing_path).release();
   if (listing_ == nullptr) {
@@ -533,7 +567,10 @@ int DataFileReader::run() {
     if ((std::fclose(cache_) != 0 || !written) && ok) ok = fail(format_message(message(62), cache_file_.c_str()));
     cache_ = nullptr;
   }
-  if (ok && stored_ == 0) ok = fail(format_message(message(141), static_cast<int>(set_.n_units), 0));
+  if (ok && stored_ == 0) {
+    const std::string reasons = no_record_reasons(set_.data_path, listing_path);
+    ok = fail(reasons.empty() ? format_message(message(141), static_cast<int>(set_.n_units), 0) : reasons);
+  }
   if (!ok) {
     if (!cache_file_.empty()) std::remove(cache_file_.c_str());
     set_.cache_name.clear();

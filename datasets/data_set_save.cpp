@@ -7,6 +7,7 @@
 
 #include "core/diagnostics.h"
 #include "core/fields.h"
+#include "core/number_text.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "datasets/cache_layout.h"
@@ -33,7 +34,7 @@ size_t extension_at(const std::string& path) {
 
 bool missing_code_value(std::string text, double& value) {
   if (check_number(text, true, 0, 0) != STATUS_OK) return false;
-  value = std::strtod(text.c_str(), nullptr);
+  value = read_real(text);
   // The code is written as a whole number in the data and the description.
   return value > -2147483648.0 && value < 2147483648.0;
 }
@@ -86,6 +87,32 @@ std::string save_request_faults(const SaveRequest& request) {
   return std::string();
 }
 
+Status write_data_set_files(DataSet& set, const std::string& cache, const std::string& data_path,
+                            const std::string& param_path, int delimiter, Progress* progress) {
+  if (output_over_input(data_path, {&cache}) || output_over_input(param_path, {&cache})) return STATUS_FAIL;
+  OutputFile data_file;
+  OutputFile param_file;
+  if (!data_file.open(data_path)) {
+    set_message(format_message(message(62), data_path.c_str()));
+    return STATUS_FAIL;
+  }
+  if (!param_file.open(param_path)) {
+    set_message(format_message(message(62), param_path.c_str()));
+    return STATUS_FAIL;
+  }
+  if (!write_data_lines(set, cache, data_file.get(), delimiter, progress)) {
+    if (diagnostics().empty()) set_message(format_message(message(62), data_path.c_str()));
+    return STATUS_FAIL;
+  }
+  write_parameter_text(set, param_file.get(), delimiter);
+  std::string failed;
+  if (!commit_outputs({&data_file, &param_file}, failed)) {
+    set_message(format_message(message(62), failed.c_str()));
+    return STATUS_FAIL;
+  }
+  return STATUS_OK;
+}
+
 Status save_data_set(const SaveRequest& request) {
   diagnostics().clear();
   const std::string faults = save_request_faults(request);
@@ -110,26 +137,9 @@ Status save_data_set(const SaveRequest& request) {
   set.headings = request.headings;
   set.quote_ids = request.quote_ids;
   if (is_stat_output(request.output_path)) return save_stat_file(set, cache, request);
-  OutputFile data_file;
-  OutputFile param_file;
-  if (!data_file.open(request.output_path)) {
-    set_message(format_message(message(62), request.output_path.c_str()));
-    return STATUS_FAIL;
-  }
-  if (!param_file.open(param)) {
-    set_message(format_message(message(62), param.c_str()));
-    return STATUS_FAIL;
-  }
-  if (!write_data_lines(set, cache, data_file.get(), request.delimiter, request.progress)) {
-    if (diagnostics().empty()) set_message(format_message(message(62), request.output_path.c_str()));
+  if (write_data_set_files(set, cache, request.output_path, param, request.delimiter, request.progress) != STATUS_OK) {
     set.missing_value = kept_value;
     set.missing_code = kept_code;
-    return STATUS_FAIL;
-  }
-  write_parameter_text(set, param_file.get(), request.delimiter);
-  std::string failed;
-  if (!commit_outputs({&data_file, &param_file}, failed)) {
-    set_message(format_message(message(62), failed.c_str()));
     return STATUS_FAIL;
   }
   if (request.move_paths) {

@@ -43,6 +43,12 @@ std::string save_request_faults(const SaveRequest& request);
 // reported: the caller shows it).
 Status save_data_set(const SaveRequest& request);
 
+// Writes the data file from the cache and its parameter file, which land together or not at all
+// (a full disk on the second leaves both earlier files). On failure the text is in message_buffer
+// and STATUS_FAIL is returned. Used by the save and by every command that writes a new data set.
+Status write_data_set_files(DataSet& set, const std::string& cache, const std::string& data_path,
+                            const std::string& param_path, int delimiter, Progress* progress = nullptr);
+
 // Asks message 321 when path exists; false when the user declines. The file itself is left alone
 // until a save replaces it whole.
 bool confirm_overwrite(const std::string& path);

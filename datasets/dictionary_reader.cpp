@@ -198,10 +198,10 @@ void DictionaryReader::missing_value(std::string_view text) {
   if (split_fields(copy, 40, ' ', status, fields) != 2) return error(format_message(message(86), line_));
   std::string number = fields[1];
   // The code is also kept as a 32-bit whole number.
-  if (check_number(number, true, 0, 0) != STATUS_OK || std::fabs(std::strtod(number.c_str(), nullptr)) > 2e9) {
+  if (check_number(number, true, 0, 0) != STATUS_OK || std::fabs(read_real(number)) > 2e9) {
     return error_value(fields[1]);
   }
-  set_.missing_value = std::strtod(number.c_str(), nullptr);
+  set_.missing_value = read_real(number);
   set_.missing_code = static_cast<std::int32_t>(set_.missing_value);
 }
 

@@ -2,10 +2,16 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <vector>
 
+#include "core/diagnostics.h"
+#include "core/fields.h"
+#include "core/number_text.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 #include "datasets/line_reader.h"
 #include "datasets/param_file.h"
 #include "datasets/report.h"
@@ -21,6 +27,8 @@ namespace {
 constexpr int MAX_PARAM_FIELDS = 40;
 constexpr int MAX_WEIGHT_NAME = 49;
 constexpr int LONG_LINE_MESSAGE = 859;     // line, longest line
+constexpr int NO_VARIABLE_MESSAGE = 1048;        // line: the description ends with no VARIABLE
+constexpr int EMPTY_DESCRIPTION_MESSAGE = 1049;  // line: nothing in the file
 constexpr int TOO_MANY_FIELDS_MESSAGE = 861;  // line, fields a record can have
 
 // One on/off switch per ordered statement: a statement whose switch is off is out of place.
@@ -75,7 +83,7 @@ bool looks_like_count(std::string_view text) {
 bool real_number(std::string_view field, double& value) {
   std::string text(field);
   if (check_number(text, true, 0, 0) != STATUS_OK) return false;
-  value = std::strtod(text.c_str(), nullptr);
+  value = read_real(text);
   return true;
 }
 
@@ -151,6 +159,11 @@ int ParamReader::run(LineReader& reader) {
   std::vector<std::string_view> fields;
   while (errors_ < MAX_DESCRIPTION_ERRORS && !out_of_memory_ && reader.next(line, length)) {
     ++line_;
+    // A byte-order mark that editors put before UTF-8 text is no part of the first keyword.
+    if (line_ == 1 && length >= 3 && std::memcmp(line, "\xEF\xBB\xBF", 3) == 0) {
+      line += 3;
+      length -= 3;
+    }
     if (reader.too_long()) {
       error(format_message(message(LONG_LINE_MESSAGE), line_, static_cast<int>(LineReader::MAX_LENGTH)));
       continue;
@@ -169,7 +182,8 @@ int ParamReader::run(LineReader& reader) {
   set_.n_vars = static_cast<int>(set_.vars.size());
   if (errors_ < MAX_DESCRIPTION_ERRORS) resolve_weights();
   // A description without any variable cannot describe data.
-  if (errors_ == 0 && set_.vars.empty()) error(format_message(message(89), std::max(line_, 1), "VARIABLE"));
+  if (errors_ == 0 && set_.vars.empty())
+    error(format_message(message(line_ == 0 ? EMPTY_DESCRIPTION_MESSAGE : NO_VARIABLE_MESSAGE), std::max(line_, 1)));
   set_.n_columns = set_.n_vars - 1 + total_skip_ + 1;
   // After the sixth error the rest of the file is unread: its categories are not missing, and the
   // result must stay the first faulty line so that the user can be taken there.

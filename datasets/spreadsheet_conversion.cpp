@@ -21,6 +21,7 @@ namespace {
 
 constexpr int LONG_LINE_MESSAGE = 859;    // line, longest line
 constexpr int EMPTY_INPUT_MESSAGE = 892;  // input path
+constexpr int NO_COLUMN_MESSAGE = 1059;   // input path: every cell empty
 constexpr int WIDE_LINES_MESSAGE = 893;   // aligned length, longest line
 constexpr int MANY_CELLS_MESSAGE = 894;   // line, most cells
 constexpr std::string_view HEADING_FILLER = "DUMMY";
@@ -272,6 +273,11 @@ bool SpreadsheetConverter::check_width() {
     } else {
       length += widths_[c] + 1;
     }
+  }
+  // No column left (every cell empty): an output of bare line ends is no data file.
+  if (length < 0 && !widths_.empty()) {
+    result_.outcome = ConversionOutcome::Empty;
+    return refuse(format_message(message(NO_COLUMN_MESSAGE), request_.input_path.c_str()));
   }
   if (length <= static_cast<long long>(LineReader::MAX_LENGTH)) return true;
   return refuse(format_message(message(WIDE_LINES_MESSAGE), static_cast<int>(std::min<long long>(length, 2000000000)),

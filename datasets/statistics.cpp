@@ -6,6 +6,7 @@
 
 #include "datasets/cache_layout.h"
 #include "datasets/data_reader.h"
+#include "datasets/value_range.h"
 #include "datasets/moments.h"
 #include "datasets/report.h"
 #include "core/diagnostics.h"
@@ -89,8 +90,7 @@ int compute_statistics(DataSet& set, bool second_set) {
       ++v.n_valid;
       double& lo = second_set ? v.filtered_min : v.min;
       double& hi = second_set ? v.filtered_max : v.max;
-      lo = std::min(lo, x);
-      hi = std::max(hi, x);
+      widen_range(lo, hi, x);
       if (v.weight < 0) {
         v.sum += x;
         sums[i].add(x, 1.0);
@@ -206,8 +206,7 @@ int compute_distributions(DataSet& set, const std::string& cache, bool second_se
         continue;
       }
       if (filtering) {
-        v.filtered_min = std::min(v.filtered_min, x);
-        v.filtered_max = std::max(v.filtered_max, x);
+        widen_range(v.filtered_min, v.filtered_max, x);
       }
       v.sum += x;
       const bool own_bounds = v.threshold_type == THRESHOLD_EXPLICIT || !second_set;

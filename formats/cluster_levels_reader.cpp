@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/byte_io.h"
+#include "platform/input_file.h"
 
 namespace kolm {
 
@@ -73,7 +74,8 @@ bool first_block_fits(std::FILE* file, std::int64_t size, int classes, int facto
 
 LevelsReadStatus find_levels_layout(const std::string& path, LevelsLayout& layout) {
   layout = LevelsLayout();
-  FilePtr file(std::fopen(path.c_str(), "rb"));
+  InputOpen opened = InputOpen::CannotOpen;
+  FilePtr file(open_input_file(path, opened));  // never a FIFO or a device
   if (!file) return LevelsReadStatus::CannotOpen;
   const std::int64_t size = file_size(file.get());
   if (size == 0) return LevelsReadStatus::Ok;
@@ -97,7 +99,8 @@ LevelsReadStatus ClusterLevelsReader::open(const std::string& path, const Levels
   close();
   layout_ = layout;
   previous_classes_ = 65536;
-  file_ = std::fopen(path.c_str(), "rb");
+  InputOpen opened = InputOpen::CannotOpen;
+  file_ = open_input_file(path, opened);  // never a FIFO or a device
   status_ = file_ != nullptr ? LevelsReadStatus::Ok : LevelsReadStatus::CannotOpen;
   return status_;
 }

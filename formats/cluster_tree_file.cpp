@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "core/number_text.h"
+
 namespace kolm {
 
 bool tree_level_labelled(int i, int count) {
@@ -47,9 +49,8 @@ bool parse_cluster_tree(const std::string& text, std::vector<int>& labels, std::
   if (!(in >> word) || word != "part") return false;
   for (long i = 0; i < count; ++i) {
     if (!(in >> word)) return false;
-    char* end = nullptr;
-    const double share = std::strtod(word.c_str(), &end);
-    if (*end != '\0') return false;
+    double share = 0;
+    if (!read_whole_real(word, share)) return false;
     shares.push_back(share);
   }
   return true;

@@ -7,6 +7,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "core/number_text.h"
+#include "platform/input_file.h"
+
 namespace kolm {
 
 namespace {
@@ -32,10 +35,7 @@ bool whole_number(const std::string& text, long& value) {
 
 bool real_number(const std::string& text, double& value) {
   if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  return errno == 0 && *end == '\0' && std::isfinite(value);
+  return read_whole_real(text, value) && std::isfinite(value);
 }
 
 // The three lines, each without its line break (LF or CR LF).
@@ -92,14 +92,17 @@ TreeReadStatus parse_tree_file(const std::string& text, ClusterTree& tree) {
 
 TreeReadStatus read_tree_file(const std::string& path, ClusterTree& tree) {
   tree = ClusterTree();
-  std::ifstream in(path, std::ios::binary);
+  // Only a regular file: a FIFO would hold the display before its window, a device never ends.
+  InputOpen opened = InputOpen::CannotOpen;
+  FilePtr in = open_regular_input(path, opened);
   if (!in) return TreeReadStatus::CannotOpen;
   std::string text;
   char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<size_t>(in.gcount()));
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
+    text.append(buffer, got);
     if (static_cast<std::streamsize>(text.size()) > MAX_TREE_FILE) return TreeReadStatus::Damaged;
   }
+  if (std::ferror(in.get())) return TreeReadStatus::CannotOpen;
   return parse_tree_file(text, tree);
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/number_text.h"
+#include "platform/input_file.h"
 #include "platform/output_file.h"
 
 namespace kolm {
@@ -61,8 +63,8 @@ void for_each_token(const char* line, size_t length, int max_tokens, Visit visit
 }
 
 float leading_real(const char* line) {
-  // strtof skips leading blanks and stops at the first character that cannot continue the number.
-  float value = std::strtof(line, nullptr);
+  // Leading blanks are skipped; the number stops at the first character that cannot continue it.
+  const float value = static_cast<float>(read_real(line));
   return std::isfinite(value) ? value : 0.0f;
 }
 
@@ -148,9 +150,11 @@ PlaneReadResult read_plane_stream(std::FILE* file, const std::string& path, Plan
 }
 
 PlaneReadResult read_plane_file(const std::string& path, PlaneContents& out, const PlaneProgress& progress) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  InputOpen opened = InputOpen::CannotOpen;
+  std::FILE* file = open_input_file(path, opened);
   if (file == nullptr) {
     out = PlaneContents{};
+    if (opened == InputOpen::NotRegular) return refuse(path, "is not a regular file (a folder, device or pipe).");
     return refuse(path, "cannot be opened: " + std::string(std::strerror(errno)) + ".");
   }
   PlaneReadResult result = read_plane_stream(file, path, out, progress);

@@ -7,7 +7,10 @@
 #include <cctype>
 #include <cerrno>
 
+#include "platform/input_file.h"
 #include "platform/paths.h"
+#include "platform/private_file.h"
+#include "platform/private_folder.h"
 
 namespace kolm {
 
@@ -20,17 +23,45 @@ bool acceptable_name(const std::string& name) {
   return true;
 }
 
-// Read-only is enough for flock, and lets users share a lock file another user created.
+// Read-only is enough for flock.
 int open_lock_file(const std::string& path, bool create) {
-  int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
-  return ::open(path.c_str(), flags, 0644);
+  int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (create ? O_CREAT : 0);
+  return ::open(path.c_str(), flags, 0600);
 }
 }  // namespace
 
+// The per-user folder, made or checked: a folder another user owns or can enter is not used.
+std::string instance_folder() {
+  const std::string folder = per_user_folder();
+  if (folder.empty() || make_private_folder(folder) != FolderRefusal::None) return std::string();
+  return folder;
+}
+
 std::string instance_lock_path(const std::string& name) {
-  std::string tmp;
-  if (!acceptable_name(name) || !temporary_dir(tmp)) return std::string();
-  return tmp + name + ".lock";
+  if (!acceptable_name(name)) return std::string();
+  const std::string folder = instance_folder();
+  return folder.empty() ? std::string() : folder + name + ".lock";
+}
+
+std::string instance_request_path(const std::string& name) {
+  if (!acceptable_name(name)) return std::string();
+  const std::string folder = instance_folder();
+  return folder.empty() ? std::string() : folder + name + ".request";
+}
+
+bool send_instance_request(const std::string& name, const std::string& text) {
+  const std::string path = instance_request_path(name);
+  return !path.empty() && replace_private_text(path, text + "\n");
+}
+
+std::string read_instance_request(const std::string& name) {
+  const std::string path = instance_request_path(name);
+  InputOpen opened = InputOpen::CannotOpen;
+  FilePtr file(path.empty() ? nullptr : open_input_file(path, opened));
+  if (!file) return std::string();
+  std::string line;
+  for (int c; (c = std::fgetc(file.get())) != EOF && c != '\n' && line.size() < 4096;) line += static_cast<char>(c);
+  return line;
 }
 
 bool instance_running(const std::string& name) {

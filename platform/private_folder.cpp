@@ -10,7 +10,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "platform/paths.h"
 
 namespace kolm {
 namespace {
@@ -77,6 +80,12 @@ pid_t instance_pid(const std::string& name) {
 bool process_ended(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
+
+std::string per_user_folder() {
+  std::string temp;
+  if (!temporary_dir(temp)) return std::string();
+  return with_trailing_separator(temp + "KOLMEN-" + std::to_string(::geteuid()));
+}
 
 FolderRefusal make_private_folder(const std::string& path) {
   const std::string folder = without_trailing_separators(path);

@@ -16,6 +16,10 @@ enum class FolderRefusal {
   OpenToOthers,   // ours, but its mode gives others access and could not be changed
 };
 
+// The per-user folder in the system temporary folder: "KOLMEN-<uid>" with its trailing separator;
+// "" when there is no temporary folder. Not made or checked here (make_private_folder does that).
+std::string per_user_folder();
+
 // Makes path (mode 0700) when missing, or accepts the folder already there when it is a real
 // folder owned by this user; a mode that lets others in is changed to 0700.
 FolderRefusal make_private_folder(const std::string& path);

@@ -6,13 +6,17 @@
 #include <limits>
 #include <strings.h>
 
+#include "core/errors.h"
+#include "core/fields.h"
+#include "core/number_text.h"
+#include "core/settings_file.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
 #include "platform/byte_io.h"
 #include "platform/output_file.h"
 #include "platform/paths.h"
 #include "platform/private_file.h"
 #include "platform/ui_port.h"
-#include "core/errors.h"
-#include "core/fields.h"
 #include "shell/output.h"
 #include "shell/recent_files.h"
 #include "core/shell_state.h"
@@ -98,6 +102,11 @@ bool accept_settings_choice(const SettingsChoice& choice) {
   } else if (missing_status != STATUS_OK || missing.size() > MISSING_TEXT_LIMIT) {
     errors += message(58);
   }
+  // The invalid code is not set here: a missing code equal to it would make the two one value.
+  if (missing_status == STATUS_OK && missing.size() <= MISSING_TEXT_LIMIT &&
+      codes_coincide(read_real(missing), shell().settings.invalid_value_code)) {
+    errors += format_message(message(1047), missing.c_str());
+  }
   Status classes_status = check_number(classes, true, 2, 100);
   if (classes_status == 0 || classes.empty()) {
     errors += message(329);
@@ -119,7 +128,7 @@ bool accept_settings_choice(const SettingsChoice& choice) {
     sh.help_kind_changed = true;
   }
   sh.settings.missing_text = missing;
-  sh.settings.default_n_classes = truncate_to_int(std::strtod(classes.c_str(), nullptr));
+  sh.settings.default_n_classes = truncate_to_int(read_real(classes));
   sh.settings.default_threshold_type =
       choice.threshold_index == 1 ? THRESHOLD_EQUAL_FREQUENCY : THRESHOLD_EQUAL_INTERVALS;
   derive_missing_codes();

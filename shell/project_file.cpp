@@ -106,6 +106,8 @@ int load_entry(const std::string& line, int line_number, const std::string& proj
       append_message(not_found);
       return PROJECT_FAULTY;
     default:
+      // The load has shown its reason in its own box; an empty text was not shown.
+      load.reported = !diagnostics().empty();
       if (diagnostics().empty()) set_message(format_message(message(61), data.c_str()));
       return PROJECT_NOT_READ;
   }

@@ -43,6 +43,7 @@ struct ProjectLoad {
   std::vector<int> slots{};
   std::string faulty_file{};
   int faulty_line = 0;
+  bool reported = false;  // PROJECT_NOT_READ: the load of the data set has shown the text already
 };
 
 // Loads every data set the project lists. PROJECT_LOADED when all were loaded (each one counted

@@ -37,11 +37,7 @@ Status refuse(const std::string& text) {
 
 }  // namespace
 
-std::string user_folder_path() {
-  std::string temp;
-  if (!temporary_dir(temp)) return std::string();
-  return with_trailing_separator(temp + "KOLMEN-" + std::to_string(::geteuid()));
-}
+std::string user_folder_path() { return per_user_folder(); }
 
 Status open_scratch_folders() {
   ShellState& sh = shell();

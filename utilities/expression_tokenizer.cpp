@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/diagnostics.h"
+#include "core/number_text.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "utilities/expression_tokens.h"
@@ -213,7 +214,7 @@ ExprOutcome Tokenizer::read_number(size_t& at) {
   if (token.text.size() > static_cast<size_t>(MAX_TOKEN_TEXT)) {
     return fail(token.offset, token.length, format_message(message(NO_REFERENCE_MESSAGE), token.text.c_str()));
   }
-  token.number = std::atof(token.text.c_str());  // "1.2.3" reads as 1.2
+  token.number = read_real(token.text);  // "1.2.3" reads as 1.2
   return append(std::move(token));
 }
 

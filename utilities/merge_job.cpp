@@ -18,6 +18,7 @@
 #include "datasets/cache_layout.h"
 #include "datasets/param_file.h"
 #include "datasets/statistics.h"
+#include "datasets/value_range.h"
 #include "datasets/moments.h"
 #include "platform/private_file.h"
 #include "utilities/case_blocks.h"
@@ -251,8 +252,8 @@ bool make_plan(const MergeRequest& request, const std::vector<const DataSet*>& n
 
 // Per-variable tallies of the pass.
 struct Tally {
-  double min = 1e10;
-  double max = -1e10;
+  double min = NO_MIN;
+  double max = NO_MAX;
 };
 
 // The statistics of a numeric variable of the new data set, gathered as its values are stored:
@@ -276,8 +277,7 @@ struct Gathered {
       return;
     }
     ++n_valid;
-    min = std::min(min, x);
-    max = std::max(max, x);
+    widen_range(min, max, x);
     sum += x;
     sums.add(x, 1.0);  // the variables of a merge have no weight
   }
@@ -455,8 +455,7 @@ void assemble_column(const MergeRequest& request, const Plan& plan, size_t i, co
           put_record_int32(to, c);
           x = c;
         }
-        t.min = std::min(t.min, x);
-        t.max = std::max(t.max, x);
+        widen_range(t.min, t.max, x);
       }
       break;
     }

@@ -26,8 +26,7 @@ ClassOutcome free_thresholds(Variable& source, const ClassRequest& request) {
   const std::vector<double>& t = request.free;
   if (t.empty()) return refuse(message(217));
   if (t.size() > static_cast<size_t>(MAX_FREE_THRESHOLDS)) {
-    return refuse(format_message(message(287), source.long_name.c_str(),
-                                 format_text("%g", t[MAX_FREE_THRESHOLDS]).c_str()));
+    return refuse(format_message(message(1058), source.long_name.c_str(), MAX_FREE_THRESHOLDS));
   }
   const double highest = std::trunc(source.max);
   for (size_t i = 0; i < t.size(); ++i) {

@@ -7,6 +7,7 @@
 
 #include "core/diagnostics.h"
 #include "core/fields.h"
+#include "core/number_text.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "datasets/cache_layout.h"
@@ -78,8 +79,12 @@ bool read_free_thresholds(const Variable& v, const std::string& text, std::vecto
     const std::string shown = field;
     double value = 0;
     const bool number = check_number(field, true, 0, 0) == STATUS_OK &&
-                        (value = std::atof(field.c_str()), value >= LOWEST_FREE_THRESHOLD && value <= highest);
-    if (!number || values.size() >= MAX_FREE_THRESHOLDS) {
+                        (value = read_real(field), value >= LOWEST_FREE_THRESHOLD && value <= highest);
+    if (values.size() >= MAX_FREE_THRESHOLDS) {
+      set_message(format_message(message(1058), v.long_name.c_str(), MAX_FREE_THRESHOLDS));
+      return false;
+    }
+    if (!number) {
       set_message(format_message(message(287), v.long_name.c_str(), shown.c_str()));
       return false;
     }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "platform/input_file.h"
 #include "viewer/tmain.h"
 #include "viewer/viewer_ui.h"
 
@@ -81,7 +82,9 @@ bool TMain::open_plane(const std::string* command_line_path) {
     if (!kolm::ui().choose_file(request, chosen) || chosen.empty()) return true;
     path = chosen.front();
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  // Only a regular file: a FIFO would hold the viewer before any window, a device never ends.
+  kolm::InputOpen opened = kolm::InputOpen::CannotOpen;
+  std::FILE* file = kolm::open_input_file(path, opened);
   if (file == nullptr) {
     if (command_line_path != nullptr) {
       plain(format_with(msg(34), path));

@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "platform/numeric_locale.h"
 #include "viewer/tmain.h"
 #include "viewer/viewer_ui.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 int run(int argc, char** argv) {
   QApplication app(argc, argv);
+  kolm::keep_c_numbers();  // the application object took the locale from the environment
   QApplication::setApplicationName("VENTRIK");
   ventrik::ViewerUi viewer_ui;
   kolm::set_ui(&viewer_ui);
@@ -37,6 +39,7 @@ int run(int argc, char** argv) {
 // An exception that reaches the top (memory exhausted above all) ends the program with its
 // reason instead of an abort.
 int main(int argc, char** argv) {
+  kolm::keep_c_numbers();
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -56,6 +56,8 @@ std::vector<std::string> tree_display_arguments(const std::string& scratch_dir) 
 }
 
 void start_tree_display(const std::string& scratch_dir) {
+  // The user's running display turns to the tree of the run that asks; none running: start one.
+  send_instance_request(TREE_DISPLAY_INSTANCE, cluster_tree_path(scratch_dir));
   if (instance_running(TREE_DISPLAY_INSTANCE)) return;
   ProgramLaunch launch;
   launch.argv = tree_display_arguments(scratch_dir);

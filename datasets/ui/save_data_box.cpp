@@ -6,6 +6,7 @@
 
 #include "core/diagnostics.h"
 #include "core/errors.h"
+#include "core/number_text.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "datasets/data_set.h"
@@ -105,7 +106,7 @@ void show_file(Dialog& dialog, int button) {
     return;
   }
   DataSet& set = *data_set_at(request.slot);
-  const double code = std::strtod(request.missing_code.c_str(), nullptr);
+  const double code = read_real(request.missing_code);
   set.missing_value = code;
   set.missing_code = static_cast<std::int32_t>(code);
   set.quote_ids = request.quote_ids;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/numeric_locale.h"
 #include "platform/qt/qt_ui.h"
 #include "shell/help_topics.h"
 #include "core/shell_state.h"
@@ -49,6 +50,7 @@ int report_uncaught(const std::exception& failure) {
 
 int run(int argc, char** argv) {
   QApplication app(argc, argv);
+  kolm::keep_c_numbers();  // the application object took the locale from the environment
   kolm::QtUi qt_ui;
   kolm::set_ui(&qt_ui);
   install_dialog_hooks();
@@ -67,6 +69,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kolm::keep_c_numbers();
   try {
     return run(argc, argv);
   } catch (const std::exception& failure) {

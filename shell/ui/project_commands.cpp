@@ -89,7 +89,7 @@ void load_project(const std::string& path) {
     log_line();
     remember_recent_file({true, path, ""});
   } else if (result == PROJECT_NOT_READ) {
-    report_error(STATUS_FAIL);
+    if (!load.reported) report_error(STATUS_FAIL);
   } else {
     ui().beep();
     const std::string caption = format_message(message(120), message(829));

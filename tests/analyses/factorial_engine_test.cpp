@@ -724,7 +724,8 @@ TEST_F(FailureTest, RequestChecksCollectEveryFault) {
   r.n_active_objects = 7;
   EXPECT_EQ(apply_factorial_request(r), STATUS_FAIL);
   const std::string text = diagnostics().text();
-  EXPECT_NE(text.find(format_message(message(267), "C1")), std::string::npos);
+  // The reason: principal components take no COUNT variable.
+  EXPECT_NE(text.find(format_message(message(1053), "C1")), std::string::npos) << text;
   EXPECT_NE(text.find(message(532)), std::string::npos);
   EXPECT_NE(text.find(message(579)), std::string::npos);
   EXPECT_NE(text.find(std::string(message(618)) + message(621)), std::string::npos);

@@ -295,7 +295,9 @@ TEST_F(DataReaderTest, HostileInputs) {
   const std::string param = "FIELD_DELIMITER COMMA\nVARIABLE \"a\" COUNT\nVARIABLE \"b\" QUANTITATIVE\n";
   // An empty data file: nothing to load.
   EXPECT_EQ(load("Empty", param, ""), -1);
-  EXPECT_NE(ui->boxes.back().text.find(format_message(message(141), 0, 0)), std::string::npos);
+  // The box says the file is empty, not that 0 records were expected.
+  EXPECT_NE(ui->boxes.back().text.find(format_message(message(1051), set_->data_path.c_str())), std::string::npos)
+      << ui->boxes.back().text;
   EXPECT_TRUE(set_->cache_name.empty());
   // A binary file: no record has the two fields, and the reading stops early.
   std::string binary;

@@ -141,7 +141,9 @@ TEST_F(HostileFilesTest, RecordsPastTheLineLimitAreListedAndLeftOut) {
   ASSERT_EQ(read_parameter_file(endless), STATUS_OK);
   EXPECT_EQ(read_data_file(endless), -1);
   EXPECT_EQ(listing(), listed(860, 1));
-  EXPECT_NE(ui->boxes.back().text.find(format_message(message(141), 1, 0)), std::string::npos);
+  // No record was used: the box gives the reason from the listing.
+  EXPECT_NE(ui->boxes.back().text.find(listed(860, 1)), std::string::npos) << ui->boxes.back().text;
+  EXPECT_NE(ui->boxes.back().text.find("No record of the data file"), std::string::npos) << ui->boxes.back().text;
   DataSet& fixed = new_set("F", "FIELD_DELIMITER NONE\nVARIABLE \"a\" COUNT\nSTARTLEN 1 2\n",
                            "12\n" + std::string(9000, 'x') + "\n34\n");
   ASSERT_EQ(read_parameter_file(fixed), STATUS_OK);

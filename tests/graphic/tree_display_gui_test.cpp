@@ -157,6 +157,37 @@ TEST(TreeDisplay, FollowsATreeFileRewrittenByANewRun) {
   EXPECT_FALSE(display.window->model().has_dendrogram());
 }
 
+// Another run of the main program asks the running display for its tree: the display turns to it
+// and follows that file from then on.
+TEST(TreeDisplay, ShowsTheTreeOfTheRunThatAsked) {
+  kolm::test::TempDir tmp, second_run;
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before != nullptr ? before : "";
+  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+  const std::string name = "Graphic_test_" + std::to_string(::getpid());
+  {
+    Display display;
+    display.window->follow_requests(name);
+    ASSERT_EQ(display.window->model().levels(), 2);
+    second_run.write("tree.grf", tree_text(4));
+    ASSERT_TRUE(kolm::send_instance_request(name, second_run.file("tree.grf")));
+    QElapsedTimer clock;
+    clock.start();
+    while (display.window->model().levels() != 4 && clock.elapsed() < 5000)
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(display.window->model().levels(), 4);
+    EXPECT_EQ(display.window->tree_file(), second_run.file("tree.grf"));
+    // The first run's tree changing no longer moves the display.
+    display.dir.write("tree.grf", tree_text(6));
+    second_run.write("tree.grf", tree_text(3));
+    clock.restart();
+    while (display.window->model().levels() != 3 && clock.elapsed() < 5000)
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(display.window->model().levels(), 3);
+  }
+  if (before != nullptr) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+}
+
 TEST(TreeDisplay, ASecondStartLeavesAtOnce) {
   // The lock files live in the temporary folder, here one of the test's own.
   kolm::test::TempDir tmp;

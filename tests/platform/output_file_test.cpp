@@ -5,14 +5,24 @@
 #include "platform/output_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -172,6 +182,182 @@ TEST(OutputFile, AFailedWriteFailsTheCommitAndKeepsTheEarlierFile) {
   EXPECT_FALSE(committed);
   EXPECT_EQ(dir.read("big.tmp"), "earlier");
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"big.tmp"});
+}
+
+// What stands at an output's name decides what a commit may do: a regular file is replaced, a
+// FIFO or a character device is written into and stays what it was, anything else is refused
+// before a byte is written.
+struct TargetCase {
+  const char* name;
+  bool streamable;      // as OutputFile::open is asked
+  bool opens;           // open succeeds
+  int error;            // errno when it does not
+  bool stays_special;   // after the commit the name still holds what stood there
+};
+
+std::string make_target(const TempDir& dir, const std::string& name) {
+  const std::string path = dir.file(name);
+  if (name == "fifo" || name == "fifo-read-back") {
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  }
+  if (name == "folder") fs::create_directory(path);
+  if (name == "socket") {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+  }
+  if (name == "device") return "/dev/null";
+  return path;
+}
+
+TEST(OutputFile, OnlyARegularFileIsReplacedAFifoOrDeviceIsWrittenIntoAndTheRestRefused) {
+  const TargetCase cases[] = {
+      {"device", true, true, 0, true},
+      {"fifo", true, true, 0, true},
+      {"fifo-read-back", false, false, ENOTSUP, true},  // the .PCS and matrix files are read back
+      {"folder", true, false, EISDIR, true},
+      {"socket", true, false, ENOTSUP, true},
+  };
+  for (const TargetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = make_target(dir, c.name);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    // A FIFO's writer waits for its reader: the reader takes every byte in the meantime.
+    std::string received;
+    std::thread reader;
+    if (std::string(c.name) == "fifo") {
+      reader = std::thread([&path, &received] {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        received = all.str();
+      });
+    }
+    OutputFile out;
+    errno = 0;
+    const bool opened = out.open(path, c.streamable);
+    EXPECT_EQ(opened, c.opens);
+    if (opened) {
+      EXPECT_TRUE(out.streamed());
+      put(out, "report text\n");
+      EXPECT_TRUE(out.commit());
+    } else {
+      EXPECT_EQ(errno, c.error);
+    }
+    if (reader.joinable()) reader.join();
+    if (std::string(c.name) == "fifo") {
+      EXPECT_EQ(received, "report text\n");
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    if (path != "/dev/null") {
+      EXPECT_EQ(names_in(dir).size(), 1u);  // no temporary left beside it
+    }
+  }
+}
+
+// Something else takes the name between the open and the commit: the rename does not go over it.
+TEST(OutputFile, ACommitNeverRenamesOverAFifoThatTookTheNameMeanwhile) {
+  TempDir dir;
+  dir.write("a.txt", "earlier a");
+  OutputFile a, b;
+  ASSERT_TRUE(a.open(dir.file("a.txt")));
+  ASSERT_TRUE(b.open(dir.file("b.txt")));
+  put(a, "new a");
+  put(b, "new b");
+  ASSERT_EQ(::mkfifo(dir.file("b.txt").c_str(), 0600), 0);
+  std::string failed;
+  EXPECT_FALSE(commit_outputs({&a, &b}, failed));
+  EXPECT_EQ(failed, dir.file("b.txt"));
+  EXPECT_TRUE(fs::is_fifo(dir.file("b.txt")));
+  EXPECT_EQ(dir.read("a.txt"), "earlier a");  // put back with the other
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// Numbered reports take their number when they land, exclusively: runs that chose the same free
+// number at their start still land side by side, and a file that took a number meanwhile stays.
+TEST(OutputFile, NumberedOutputsClaimTheirNumberWhenTheyLand) {
+  TempDir dir;
+  const std::string stem = dir.file("ACOMP");
+  OutputFile first, second;
+  ASSERT_TRUE(first.open_numbered(stem, 3, ".TXT"));
+  ASSERT_TRUE(second.open_numbered(stem, 3, ".TXT"));
+  EXPECT_EQ(first.path(), dir.file("ACOMP000.TXT"));
+  EXPECT_EQ(second.path(), dir.file("ACOMP000.TXT"));
+  dir.write("ACOMP000.TXT", "another run's report");
+  put(first, "first");
+  put(second, "second");
+  ASSERT_TRUE(first.commit());
+  ASSERT_TRUE(second.commit());
+  EXPECT_EQ(first.path(), dir.file("ACOMP001.TXT"));
+  EXPECT_EQ(second.path(), dir.file("ACOMP002.TXT"));
+  EXPECT_EQ(dir.read("ACOMP000.TXT"), "another run's report");
+  EXPECT_EQ(dir.read("ACOMP001.TXT"), "first");
+  EXPECT_EQ(dir.read("ACOMP002.TXT"), "second");
+
+  // Many writers at once (threads here, processes in the batch tests): one file each.
+  constexpr int WRITERS = 24;
+  TempDir crowd;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < WRITERS; ++i) {
+    threads.emplace_back([&crowd, i] {
+      OutputFile out;
+      if (!out.open_numbered(crowd.file("NG"), 3, ".TXT")) return;
+      const std::string text = std::to_string(i);
+      std::fwrite(text.data(), 1, text.size(), out.get());
+      out.commit();
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  std::set<std::string> texts;
+  for (const std::string& name : names_in(crowd)) texts.insert(crowd.read(name));
+  EXPECT_EQ(names_in(crowd).size(), static_cast<size_t>(WRITERS));
+  EXPECT_EQ(texts.size(), static_cast<size_t>(WRITERS));
+}
+
+// A process number that no longer runs.
+pid_t ended_process() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// A killed run leaves its temporaries; the next output opened in the folder removes those whose
+// writer is gone, and nothing else.
+TEST(OutputFile, TheTemporariesOfEndedRunsGoWhenTheFolderIsWrittenAgain) {
+  TempDir dir;
+  const std::string dead = std::to_string(ended_process());
+  const std::string live = std::to_string(::getppid());
+  dir.write(".big.tmp.kolm" + dead + "-abcdefABCDEF", "600 MB of a killed run");
+  dir.write(".big.PCS.kolm" + dead + "-0123456789ab", "half");
+  dir.write(".big.vnt.kolm" + live + "-abcdefABCDEF", "a run still going");
+  dir.write(".held.kolm" + dead + "-abcdefABCDEF", "a writer of another process space");
+  dir.write(".notes.kolm" + dead + "-short", "not a temporary's name");
+  dir.write("report.kolm" + dead + "-abcdefABCDEF", "not hidden: the user's");
+  const int held = ::open(dir.file(".held.kolm" + dead + "-abcdefABCDEF").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  OutputFile out;
+  ASSERT_TRUE(out.open(dir.file("new.txt")));
+  ASSERT_TRUE(out.commit());
+  ::close(held);
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{".big.vnt.kolm" + live + "-abcdefABCDEF",
+                                                     ".held.kolm" + dead + "-abcdefABCDEF",
+                                                     ".notes.kolm" + dead + "-short", "new.txt",
+                                                     "report.kolm" + dead + "-abcdefABCDEF"}));
+  // The run's own temporary is named so a later run can tell whose it is.
+  OutputFile mine;
+  ASSERT_TRUE(mine.open(dir.file("x.txt")));
+  EXPECT_NE(fs::path(mine.temp_path()).filename().string().find(".kolm" + std::to_string(::getpid()) + "-"),
+            std::string::npos);
 }
 
 TEST(SameFile, OneFileWhateverPathReachesIt) {

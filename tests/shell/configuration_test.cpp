@@ -87,6 +87,14 @@ TEST_F(ConfigurationTest, BadEntriesJoinTheirTextsAndAskForReconfiguration) {
       {"MISSING_VALUE_CODE -9\n", "Language  are undefined in file <KOLMEN.INI>."},
       {"LANGUAGE ENGLISH\n", "Missing Value Code  are undefined in file <KOLMEN.INI>."},
       {"LANGUAGE ENGLISH\nHELPTYPE\nLANGUAGE KLINGON\n", "Syntax error in file <KOLMEN.INI>. Line:\n<HELPTYPE>"},
+      // Missing and invalid values that would be one value in the cache (as reals, or cut to
+      // whole numbers for COUNT and CATEGORIAL variables): "= INVALID" would pick missing cases.
+      {"LANGUAGE ENGLISH\nMISSING_VALUE_CODE -998\nINVALID_VALUE_CODE -998\n",
+       "The missing value code and the invalid value code in KOLMEN.INI are one value:\n"
+       "< -998 > and < -998 >; missing and invalid values could not be told apart."},
+      {"LANGUAGE ENGLISH\nMISSING_VALUE_CODE -998.5\n",
+       "The missing value code and the invalid value code in KOLMEN.INI are one value:\n"
+       "< -998.5 > and < -998 >; missing and invalid values could not be told apart."},
   };
   make_editor();
   for (const BadFileCase& c : cases) {
@@ -197,6 +205,8 @@ TEST_F(ConfigurationTest, SettingsChoiceIsCheckedBeforeAnythingChanges) {
       {"-9", "", message(329)},
       {"-9", "1", format_message(message(330), 100)},
       {"x", "101", std::string(message(58)) + format_message(message(330), 100)},
+      {"-998", "6", format_message(message(1047), "-998")},      // the invalid code itself
+      {"-998.25", "6", format_message(message(1047), "-998.25")},  // the same whole number
   };
   for (const ChoiceCase& c : cases) {
     SCOPED_TRACE(std::string(c.missing) + " / " + c.classes);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/numeric_locale.h"
 #include "tools/didovida/command_line.h"
 #include "tools/didovida/editor_window.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 int run(int argc, char** argv) {
   QApplication app(argc, argv);
+  kolm::keep_c_numbers();  // the application object took the locale from the environment
   std::vector<std::string> args(argv, argv + argc);
   didovida::EditorWindow window;
   window.show();
@@ -27,6 +29,7 @@ int run(int argc, char** argv) {
 // An exception that reaches the top (memory exhausted above all) ends the program with its
 // reason instead of an abort.
 int main(int argc, char** argv) {
+  kolm::keep_c_numbers();
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QStatusBar>
 
+#include "platform/named_instance.h"
 #include "tools/graphic/chart_painter.h"
 
 namespace graphic {
@@ -118,6 +119,31 @@ void GraphicWindow::load() {
 }
 
 void GraphicWindow::files_changed() { reload_timer_.start(); }
+
+void GraphicWindow::follow_requests(const std::string& instance_name) {
+  instance_name_ = instance_name;
+  const std::string request = kolm::instance_request_path(instance_name);
+  if (request.empty()) return;
+  // The request is replaced whole (a rename), so its folder is watched as well.
+  connect(&request_watcher_, &QFileSystemWatcher::fileChanged, this, &GraphicWindow::request_changed);
+  connect(&request_watcher_, &QFileSystemWatcher::directoryChanged, this, &GraphicWindow::request_changed);
+  request_watcher_.addPath(QFileInfo(QString::fromStdString(request)).absolutePath());
+  if (QFileInfo::exists(QString::fromStdString(request))) request_watcher_.addPath(QString::fromStdString(request));
+}
+
+void GraphicWindow::request_changed() {
+  const std::string request = kolm::instance_request_path(instance_name_);
+  const QString request_file = QString::fromStdString(request);
+  if (QFileInfo::exists(request_file) && !request_watcher_.files().contains(request_file))
+    request_watcher_.addPath(request_file);
+  const std::string tree = kolm::read_instance_request(instance_name_);
+  if (tree.empty() || tree == line_.tree_file) return;
+  // Another run asked: its tree (and the levels file beside it) from now on.
+  if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+  if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+  line_.tree_file = tree;
+  load();
+}
 
 void GraphicWindow::show_level(int level) {
   if (level < 0 || level >= model_.levels()) {

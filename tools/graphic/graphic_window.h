@@ -50,6 +50,10 @@ class GraphicWindow : public QMainWindow {
 
   // Reads the tree file and the levels file again.
   void load();
+  // Follows the requests sent to the running display under instance_name: each names the tree
+  // file of the run that asked (the main program sends one per Tree button), which is shown.
+  void follow_requests(const std::string& instance_name);
+  const std::string& tree_file() const { return line_.tree_file; }
   const TreeModel& model() const { return model_; }
   ChartView* chart() { return chart_; }
   QString pointer_text() const { return pointer_->text(); }
@@ -65,6 +69,7 @@ class GraphicWindow : public QMainWindow {
   void choose_and_save();
   void print();
   void files_changed();
+  void request_changed();
 
   CommandLine line_;
   Texts texts_;
@@ -73,6 +78,8 @@ class GraphicWindow : public QMainWindow {
   QLabel* pointer_ = nullptr;
   QFileSystemWatcher watcher_;
   QTimer reload_timer_;
+  std::string instance_name_;
+  QFileSystemWatcher request_watcher_;
 };
 
 }  // namespace graphic

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/named_instance.h"
+#include "platform/numeric_locale.h"
 #include "tools/graphic/graphic_texts.h"
 #include "tools/graphic/graphic_window.h"
 
@@ -20,9 +21,11 @@ int run(int argc, char** argv) {
   kolm::NamedInstance instance;
   if (!instance.acquire(INSTANCE_NAME)) return 0;
   QApplication app(argc, argv);
+  kolm::keep_c_numbers();  // the application object took the locale from the environment
   QApplication::setApplicationName("graphic");
   const std::vector<std::string> args(argv, argv + argc);
   graphic::GraphicWindow window(graphic::parse_command_line(args));
+  window.follow_requests(INSTANCE_NAME);
   window.show();
   return QApplication::exec();
 }
@@ -32,6 +35,7 @@ int run(int argc, char** argv) {
 // An exception that reaches the top (memory exhausted above all) ends the program with its
 // reason instead of an abort.
 int main(int argc, char** argv) {
+  kolm::keep_c_numbers();
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {

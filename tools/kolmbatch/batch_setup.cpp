@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console_ui.h"
 #include "datasets/data_set.h"
 #include "shell/configuration.h"
 #include "platform/byte_io.h"
@@ -12,6 +13,7 @@
 #include "core/fields.h"
 #include "shell/scratch_folder.h"
 #include "shell/startup.h"
+#include "core/shown_text.h"
 #include "core/string_table.h"
 
 namespace kolm::batch {
@@ -21,7 +23,7 @@ bool read_batch_settings(const std::string& path) {
   if (!file) return true;  // without a settings file the defaults hold
   const SettingsReading reading = parse_settings(file.get(), shell().settings);
   if (reading.status == STATUS_OK) return true;
-  std::fprintf(stderr, "kolmbatch: %s\n%s\n", path.c_str(), reading.errors.c_str());
+  std::fprintf(stderr, "kolmbatch: %s\n%s\n", escape_controls(path, false).c_str(), console_text(reading.errors).c_str());
   return false;
 }
 

@@ -46,7 +46,7 @@ class BatchClusteringPort : public ClusteringPort {
   BatchClusteringPort(std::vector<int> choices, Progress* progress) : choices_(std::move(choices)), progress_(progress) {}
   void progress(ProgressLine line, const std::string& text) override {
     if (progress_ != nullptr && !text.empty())
-      std::fprintf(stderr, "kolmbatch: clustering %d: %s\n", static_cast<int>(line) + 1, text.c_str());
+      std::fprintf(stderr, "kolmbatch: clustering %d: %s\n", static_cast<int>(line) + 1, console_text(text).c_str());
   }
   bool cancelled() override { return false; }
   ClassChoiceAnswer choose_classes(const ClassChoiceState& state) override {

@@ -30,8 +30,13 @@ bool take_condition_arguments(Arguments& arguments, ConditionArguments& conditio
 void print_condition_fault(const std::string& text, const ExprOutcome& outcome) {
   std::fprintf(stderr, "%s\n", console_text(diagnostics().text()).c_str());
   if (outcome.offset < 0 || static_cast<size_t>(outcome.offset) > text.size()) return;
-  std::fprintf(stderr, "  %s\n  %s%s\n", text.c_str(), std::string(static_cast<size_t>(outcome.offset), ' ').c_str(),
-               std::string(static_cast<size_t>(std::max(outcome.length, 1)), '^').c_str());
+  // The mark stands under the offending part as the escaped text shows it.
+  const size_t offset = static_cast<size_t>(outcome.offset);
+  const size_t length = static_cast<size_t>(std::max(outcome.length, 1));
+  const size_t shown_offset = console_text(text.substr(0, offset)).size();
+  const size_t shown_length = std::max<size_t>(console_text(text.substr(offset, length)).size(), 1);
+  std::fprintf(stderr, "  %s\n  %s%s\n", console_text(text).c_str(), std::string(shown_offset, ' ').c_str(),
+               std::string(shown_length, '^').c_str());
 }
 
 bool compile_batch_condition(const ConditionArguments& condition, const std::vector<const DataSet*>& data_sets,

@@ -9,7 +9,8 @@
 namespace kolm::batch {
 
 // A message as standard error shows it: the message table's line breaks (carriage returns) as
-// '\n', without the trailing ones.
+// '\n', without the trailing ones, and every other control character escaped (\x1b): a message
+// may quote input.
 std::string console_text(std::string text);
 
 class ConsoleUi : public Ui {

@@ -5,6 +5,7 @@
 
 #include "analyses/correlation.h"
 #include "core/shell_state.h"
+#include "core/shown_text.h"
 #include "table_verbs.h"
 #include "verbs.h"
 
@@ -45,7 +46,8 @@ int run_correl(const Arguments& arguments, Progress* progress) {
   shell().command_state = 7;
   CorrelationRequest request;
   request.data_set = &set;
-  request.report_path = report;
+  // Without --report the report takes the next free number in the current folder, where it stays.
+  request.report_path = report.empty() ? std::string("./") : report;
   if (!variable_list_option("--vars", v[2], set, QUANTITATIVE | COUNT, request.vars) ||
       !variable_option("--weight", v[3], set, QUANTITATIVE | COUNT, true, request.weight_var))
     return 1;
@@ -61,7 +63,7 @@ int run_correl(const Arguments& arguments, Progress* progress) {
   set_message("");
   CorrelationResult result;
   if (run_correlations(request, result, progress) != STATUS_OK) return diagnostics_failure();
-  if (report.empty()) std::fprintf(stderr, "%s\n", result.report_path.c_str());
+  if (report.empty()) std::fprintf(stderr, "%s\n", escape_controls(result.report_path, false).c_str());
   print_pairs(result);
   return 0;
 }

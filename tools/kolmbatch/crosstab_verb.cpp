@@ -6,6 +6,7 @@
 #include "analyses/crosstab.h"
 #include "console_ui.h"
 #include "core/shell_state.h"
+#include "core/shown_text.h"
 #include "core/string_table.h"
 #include "table_verbs.h"
 #include "verbs.h"
@@ -31,8 +32,8 @@ void print_cells(const DataSet& set, const CrosstabRequest& request, const Cross
     if (t.counts[t.at(r, t.cols)] == 0) continue;
     for (int c = 0; c < t.cols; ++c) {
       if (t.counts[t.at(t.rows, c)] == 0) continue;
-      std::printf("%s\t%s\t%lld\t", row.category_codes[static_cast<size_t>(r)].c_str(),
-                  col.category_codes[static_cast<size_t>(c)].c_str(), static_cast<long long>(t.counts[t.at(r, c)]));
+      std::printf("%s\t%s\t%lld\t", escape_controls(row.category_codes[static_cast<size_t>(r)], false).c_str(),
+                  escape_controls(col.category_codes[static_cast<size_t>(c)], false).c_str(), static_cast<long long>(t.counts[t.at(r, c)]));
       if (t.weighted()) std::printf("%.10g", t.weights[t.at(r, c)]);
       std::fputc('\n', stdout);
     }
@@ -60,7 +61,8 @@ int run_crosstab(const Arguments& arguments, Progress* progress) {
   shell().command_state = 8;
   CrosstabRequest request;
   request.data_set = &set;
-  request.report_path = report;
+  // Without --report the report takes the next free number in the current folder, where it stays.
+  request.report_path = report.empty() ? std::string("./") : report;
   if (!variable_option("--row", v[2], set, CATEGORIAL, false, request.row_var) ||
       !variable_option("--col", v[3], set, CATEGORIAL, false, request.col_var) ||
       !variable_option("--weight", v[4], set, QUANTITATIVE | COUNT, true, request.weight_var))
@@ -77,7 +79,7 @@ int run_crosstab(const Arguments& arguments, Progress* progress) {
   set_message("");
   CrosstabResult result;
   if (run_crosstab(request, result, progress) != STATUS_OK) return diagnostics_failure();
-  if (report.empty()) std::fprintf(stderr, "%s\n", result.report_path.c_str());
+  if (report.empty()) std::fprintf(stderr, "%s\n", escape_controls(result.report_path, false).c_str());
   print_cells(set, request, result);
   return 0;
 }

@@ -10,6 +10,8 @@
 
 #include "batch_setup.h"
 #include "console_ui.h"
+#include "core/shown_text.h"
+#include "platform/numeric_locale.h"
 #include "verbs.h"
 
 namespace kolm::batch {
@@ -21,7 +23,7 @@ bool parse_options(const Arguments& arguments, const std::vector<std::string>& k
     size_t k = 0;
     while (k < keys.size() && keys[k] != arguments[i]) ++k;
     if (k == keys.size() || i + 1 >= arguments.size()) {
-      std::fprintf(stderr, "kolmbatch: unexpected or incomplete option %s\n", arguments[i].c_str());
+      std::fprintf(stderr, "kolmbatch: unexpected or incomplete option %s\n", escape_controls(arguments[i], false).c_str());
       return false;
     }
     values[k] = arguments[i + 1];
@@ -120,6 +122,7 @@ int run(int argc, char** argv) {
 // An exception that reaches the top (memory exhausted above all) ends the run with its reason
 // instead of an abort.
 int main(int argc, char** argv) {
+  kolm::keep_c_numbers();  // the same numbers whatever the user's locale
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {

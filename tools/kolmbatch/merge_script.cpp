@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/diagnostics.h"
+#include "core/number_text.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
 
@@ -77,9 +78,7 @@ bool whole_number(const std::string& text, int low, int high, int& value) {
 
 bool real_number(const std::string& text, double& value) {
   if (text.empty()) return false;
-  char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  return end == text.c_str() + text.size();
+  return read_whole_real(text, value);
 }
 
 std::vector<std::string> split(const std::string& text, char at) {

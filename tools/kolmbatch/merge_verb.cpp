@@ -2,6 +2,7 @@
 // merge dialog does, prints its statistics in the stats format and, with SAVE, writes it as a
 // parameter file and a data file that load back.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,7 @@
 #include "core/string_table.h"
 #include "datasets/cache_layout.h"
 #include "datasets/data_reader.h"
-#include "datasets/data_text_writer.h"
+#include "datasets/data_set_save.h"
 #include "datasets/load_data_set.h"
 #include "datasets/param_file.h"
 #include "datasets/statistics.h"
@@ -46,6 +47,23 @@ bool read_text(const std::string& path, std::string& text) {
 std::string beside(const std::filesystem::path& folder, const std::string& path) {
   const std::filesystem::path p(path);
   return p.is_absolute() ? path : (folder / p).string();
+}
+
+// Whether a SAVE path of the script stays in the script's folder or below: relative, without
+// "..", and not led elsewhere by a link on the way. A received script cannot write anywhere else.
+bool within_script_folder(const std::filesystem::path& folder, const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path p(path);
+  if (p.empty() || p.is_absolute() || p.has_root_name()) return false;
+  for (const fs::path& part : p)
+    if (part == "..") return false;
+  std::error_code error;
+  const fs::path base = fs::weakly_canonical(folder.empty() ? fs::path(".") : folder, error);
+  if (error) return false;
+  const fs::path target = fs::weakly_canonical(base / p, error);
+  if (error) return false;
+  const auto [base_end, target_at] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+  return base_end == base.end() && target_at != target.end();
 }
 
 }  // namespace
@@ -81,6 +99,12 @@ int run_merge(const Arguments& given, Progress* progress) {
     script.save_param = values[1];
     script.save_data = values[2];
   } else if (!script.save_param.empty()) {
+    for (const std::string* path : {&script.save_param, &script.save_data}) {
+      if (!within_script_folder(folder, *path))
+        return failure(values[0] + ", SAVE " + *path +
+                       ": a script writes only in its own folder or below; give --save-param and --save-data "
+                       "to write elsewhere");
+    }
     script.save_param = beside(folder, script.save_param);
     script.save_data = beside(folder, script.save_data);
   }
@@ -113,10 +137,9 @@ int run_merge(const Arguments& given, Progress* progress) {
   if (!script.save_param.empty()) {
     diagnostics().clear();
     const int delimiter = made.delimiter != 0 ? made.delimiter : ' ';
-    if (!write_data_text(made, cache_path(made), script.save_data, delimiter) ||
-        !write_parameter_file(made, script.save_param, delimiter)) {
+    // The two files land together or neither does.
+    if (write_data_set_files(made, cache_path(made), script.save_data, script.save_param, delimiter) != STATUS_OK)
       return failure(diagnostics().text());
-    }
   }
   print_made_statistics(made);
   return 0;

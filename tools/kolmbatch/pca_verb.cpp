@@ -62,7 +62,7 @@ std::string refused(const char* option, const std::string& text, const char* wha
 }
 
 int fail(const std::string& text) {
-  std::fprintf(stderr, "kolmbatch: %s\n", text.c_str());
+  std::fprintf(stderr, "kolmbatch: %s\n", console_text(text).c_str());
   return 1;
 }
 
@@ -164,7 +164,8 @@ int run_factorial_verb(const Arguments& arguments, bool pca, Progress* progress)
   std::vector<std::string> results;
   for (const char* extension : {".PCS", ".tmp", ".vnt"})
     results.push_back((std::filesystem::path(o.out) / (name + extension)).string());
-  if (!outputs_may_be_written(results, {o.param, o.data}, o.replace)) return 1;
+  // The .PCS and matrix files are read again while the run goes on.
+  if (!outputs_may_be_written(results, {o.param, o.data}, o.replace, {results[0], results[1]})) return 1;
   if (!new_data_set_slot()) {
     set_message(message(88));
     return failure_from_buffer();

@@ -8,6 +8,7 @@
 #include "console_ui.h"
 #include "core/diagnostics.h"
 #include "core/shell_state.h"
+#include "core/shown_text.h"
 #include "core/string_table.h"
 #include "datasets/load_data_set.h"
 #include "shell/project_file.h"
@@ -35,7 +36,7 @@ bool parse_entries(const Arguments& rest, std::vector<ProjectEntry>& entries) {
   for (size_t i = 0; i < rest.size(); i += 2) {
     const std::string& option = rest[i];
     if ((option != "--param" && option != "--data" && option != "--name") || i + 1 >= rest.size()) {
-      std::fprintf(stderr, "kolmbatch: unexpected or incomplete option %s\n", option.c_str());
+      std::fprintf(stderr, "kolmbatch: unexpected or incomplete option %s\n", escape_controls(option, false).c_str());
       return false;
     }
     const auto field = [&option](ProjectEntry& e) -> std::string& {
@@ -87,13 +88,13 @@ int load_project(const std::string& project, Progress* progress) {
   load.progress = progress;
   load.data_errors = show_data_errors;
   if (load_project_file(project, load) != PROJECT_LOADED) {
-    const int status = buffer_failure();
+    const int status = load.reported ? 1 : buffer_failure();  // not the same text twice
     undo_project_load(load);
     return status;
   }
   for (int slot : load.slots) {
     const DataSet& set = *data_set_at(slot);
-    std::printf("# %s\n", set.name.c_str());
+    std::printf("# %s\n", escape_controls(set.name, false).c_str());
     print_statistics(set.vars);
   }
   return 0;
@@ -120,7 +121,7 @@ int run_project(const Arguments& arguments, Progress* progress) {
   if (save_to.empty() == load_from.empty()) {
     std::fprintf(stderr, "kolmbatch: project takes either --save FILE or --load FILE\n");
   } else if (!load_from.empty() && !rest.empty()) {
-    std::fprintf(stderr, "kolmbatch: unexpected option %s\n", rest.front().c_str());
+    std::fprintf(stderr, "kolmbatch: unexpected option %s\n", escape_controls(rest.front(), false).c_str());
   } else {
     status = save_to.empty() ? load_project(load_from, progress) : save_project(save_to, rest, replace, progress);
   }

@@ -7,6 +7,7 @@
 #include "console_ui.h"
 #include "core/diagnostics.h"
 #include "core/shell_state.h"
+#include "core/shown_text.h"
 #include "core/string_table.h"
 #include "datasets/data_set_save.h"
 #include "datasets/load_data_set.h"
@@ -60,7 +61,7 @@ int run_save(const Arguments& arguments, Progress* progress) {
   save.delimiter = values[3].empty() ? ' ' : delimiter_named(values[3]);
   save.progress = progress;
   if (save.delimiter < 0) {
-    std::fprintf(stderr, "kolmbatch: --delimiter takes SPACE, COMMA or SEMICOLON, not %s\n", values[3].c_str());
+    std::fprintf(stderr, "kolmbatch: --delimiter takes SPACE, COMMA or SEMICOLON, not %s\n", escape_controls(values[3], false).c_str());
     return 1;
   }
   if (save.output_path.empty()) {

@@ -10,15 +10,16 @@
 #include "console_ui.h"
 #include "core/diagnostics.h"
 #include "core/shell_state.h"
+#include "core/shown_text.h"
 #include "core/string_table.h"
 #include "datasets/cache_layout.h"
 #include "datasets/data_reader.h"
-#include "datasets/data_text_writer.h"
+#include "datasets/data_set_save.h"
 #include "datasets/load_data_set.h"
 #include "datasets/param_file.h"
 #include "datasets/statistics.h"
-#include "utilities/case_selection.h"
 #include "opened_sets.h"
+#include "utilities/case_selection.h"
 #include "verbs.h"
 
 namespace kolm::batch {
@@ -30,9 +31,11 @@ int failure() {
   return 1;
 }
 
+// The two files land together or neither does.
 bool save(DataSet& set, const std::string& param, const std::string& data) {
   const int delimiter = set.delimiter != 0 ? set.delimiter : ',';
-  return write_data_text(set, cache_path(set), data, delimiter) && write_parameter_file(set, param, delimiter);
+  diagnostics().clear();
+  return write_data_set_files(set, cache_path(set), data, param, delimiter) == STATUS_OK;
 }
 
 }  // namespace
@@ -70,7 +73,7 @@ int run_select(const Arguments& given, Progress* progress) {
   for (const std::string& pair : with) {
     const size_t comma = pair.find(',');
     if (comma == 0 || comma + 1 == pair.size() || pair.empty()) {
-      std::fprintf(stderr, "kolmbatch: --with needs PARAM,DATA or DATA, not %s\n", pair.c_str());
+      std::fprintf(stderr, "kolmbatch: --with needs PARAM,DATA or DATA, not %s\n", escape_controls(pair, false).c_str());
       return 1;
     }
     // A data file alone describes itself (a statistical file, a delimited file with a heading line).

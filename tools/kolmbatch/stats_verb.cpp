@@ -2,18 +2,21 @@
 // Stats button, and prints one line of statistics per variable.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
+#include "condition_option.h"
+#include "console_ui.h"
+#include "core/diagnostics.h"
+#include "core/shell_state.h"
+#include "core/shown_text.h"
+#include "core/string_table.h"
 #include "datasets/cache_layout.h"
 #include "datasets/data_reader.h"
 #include "datasets/documentation.h"
 #include "datasets/load_data_set.h"
-#include "core/shell_state.h"
-#include "core/string_table.h"
-#include "condition_option.h"
-#include "console_ui.h"
 #include "verbs.h"
-#include "core/diagnostics.h"
 
 namespace kolm::batch {
 namespace {
@@ -33,7 +36,7 @@ void print_statistics(const std::vector<Variable>& vars) {
   std::puts("number\tshort_name\tkind\tn_valid\tn_missing\tn_invalid\tmin\tmax\tmean\tstdev");
   for (size_t i = 0; i < vars.size(); ++i) {
     const Variable& v = vars[i];
-    std::printf("%d\t%s\t%s\t%d\t%d\t%d", static_cast<int>(i) + 1, v.short_name.c_str(), kind_word(v.kind),
+    std::printf("%d\t%s\t%s\t%d\t%d\t%d", static_cast<int>(i) + 1, escape_controls(v.short_name, false).c_str(), kind_word(v.kind),
                 v.n_valid, v.n_missing, v.n_invalid);
     if (v.is_numeric() && v.n_valid > 0) {  // without a valid value there is nothing to print
       std::printf("\t%.10g\t%.10g\t%.10g\t%.10g\n", v.min, v.max, v.mean, v.stdev);
@@ -50,8 +53,14 @@ namespace {
 void copy_error_listing(std::FILE* to) {
   std::FILE* listing = std::fopen(error_listing_path().c_str(), "rb");
   if (listing == nullptr) return;
-  char block[4096];
-  for (size_t n; (n = std::fread(block, 1, sizeof block, listing)) > 0;) std::fwrite(block, 1, n, to);
+  // Line by line, so that a value's escape sequence is shown escaped, never sent to the terminal.
+  char* line = nullptr;
+  size_t room = 0;
+  for (ssize_t n; (n = ::getline(&line, &room, listing)) > 0;) {
+    const std::string shown = escape_controls(std::string_view(line, static_cast<size_t>(n)));
+    std::fwrite(shown.data(), 1, shown.size(), to);
+  }
+  std::free(line);
   std::fclose(listing);
 }
 

@@ -22,7 +22,7 @@ bool whole_number(const std::string& text, long& value) {
 
 bool refuse(const char* option, const std::string& text, const DataSet& set, int kind_mask) {
   const char* kinds = kind_mask == CATEGORIAL ? "CATEGORIAL" : "QUANTITATIVE or COUNT";
-  std::fprintf(stderr, "kolmbatch: %s %s: the number of a %s variable from 1 to %d\n", option, text.c_str(), kinds,
+  std::fprintf(stderr, "kolmbatch: %s %s: the number of a %s variable from 1 to %d\n", option, console_text(text).c_str(), kinds,
                set.n_vars);
   return false;
 }
@@ -112,7 +112,7 @@ bool condition_option(const std::string& text, bool ids_as_numbers, ExprUse use,
     diagnostics_failure();
     if (outcome.offset >= 0 && static_cast<size_t>(outcome.offset) <= text.size()) {
       const std::string part = text.substr(static_cast<size_t>(outcome.offset), static_cast<size_t>(std::max(outcome.length, 0)));
-      std::fprintf(stderr, "kolmbatch: in the condition at character %d: %s\n", outcome.offset + 1, part.c_str());
+      std::fprintf(stderr, "kolmbatch: in the condition at character %d: %s\n", outcome.offset + 1, console_text(part).c_str());
     }
     return false;
   }

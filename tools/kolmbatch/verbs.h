@@ -45,9 +45,11 @@ void copy_error_listing(std::FILE* to);
 bool parse_options(const Arguments& arguments, const std::vector<std::string>& keys,
                    std::vector<std::string>& values);
 
-// Checked before anything is read or written: no output may be one of the inputs, and existing
-// outputs are replaced only with --replace. False with the reason on standard error.
+// Checked before anything is read or written: no output may be one of the inputs, a folder or
+// anything but a regular file, a FIFO or a character device (the last two are written into, with
+// or without --replace, and never for an output in read_back, which the run reads again), and
+// existing files are replaced only with --replace. False with the reason on standard error.
 bool outputs_may_be_written(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
-                            bool replace);
+                            bool replace, const std::vector<std::string>& read_back = {});
 
 }  // namespace kolm::batch

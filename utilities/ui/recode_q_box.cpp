@@ -11,6 +11,7 @@
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/fields.h"
+#include "core/number_text.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "datasets/cache_layout.h"
@@ -190,7 +191,7 @@ std::vector<double> shown_bounds(const Dialog& d, int count) {
   const int n = split_fields(d.text(THRESHOLDS), MAX_RECODE_CLASSES + 1, ' ', status, fields);
   std::vector<double> bounds;
   for (int i = 0; i < n && static_cast<int>(bounds.size()) < count; ++i) {
-    if (!fields[static_cast<size_t>(i)].empty()) bounds.push_back(std::atof(fields[static_cast<size_t>(i)].c_str()));
+    if (!fields[static_cast<size_t>(i)].empty()) bounds.push_back(read_real(fields[static_cast<size_t>(i)]));
   }
   return bounds;
 }
