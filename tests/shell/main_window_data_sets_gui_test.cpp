@@ -231,7 +231,7 @@ TEST_F(MainWindowDataSetsTest, RecentFilesAreKeptInTheSettingsFileAndOpenAgain) 
   EXPECT_EQ(program.read("KOLMEN.INI").find("gone.csv"), std::string::npos);
 
   // Ten at most.
-  for (int k = 0; k < 12; ++k) remember_recent_file({true, program.file("p" + std::to_string(k) + ".apf"), ""});
+  for (int k = 0; k < 12; ++k) remember_recent_file({true, program.file(format_text("p%d.apf", k)), ""});
   EXPECT_EQ(recent_files().size(), RECENT_FILE_LIMIT);
   EXPECT_EQ(recent_files().front().path, program.file("p11.apf"));
 }

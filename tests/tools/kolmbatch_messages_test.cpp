@@ -49,7 +49,10 @@ const std::string COMMA_PARAM = "FIELD_DELIMITER COMMA\nVARIABLE \"a\" A QUANTIT
 
 TEST(KolmbatchMessages, EachFailureSaysWhatHappened) {
   std::string thresholds;
-  for (int i = 1; i <= 101; ++i) thresholds += " " + std::to_string(i);
+  for (int i = 1; i <= 101; ++i) {
+    thresholds += ' ';
+    thresholds += std::to_string(i);
+  }
   const std::string utf16 = std::string("\xFF\xFE", 2) + std::string("1\0\n\0" "2\0\n\0", 8);
   const std::vector<MessageCase> cases = {
       {"fixed columns past every line's end",
@@ -165,7 +168,12 @@ TEST(KolmbatchMessages, AClusteringInputNamingNoRegularFileSaysSo) {
 TEST(KolmbatchMessages, AProjectLoadTellsAFailedReadingOnce) {
   TempDir temp, dir;
   dir.write("d.csv", "");
-  dir.write("p.APF", "\"" + dir.file("d.csv") + "\" \"" + EXAMPLES + "survey.TXT\" \"S\"\n");
+  std::string line = "\"";
+  line += dir.file("d.csv");
+  line += "\" \"";
+  line += EXAMPLES;
+  line += "survey.TXT\" \"S\"\n";
+  dir.write("p.APF", line);
   const BatchRun run = kolm::test::run_kolmbatch({"project", "--load", dir.file("p.APF")}, "", temp.path().string());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(occurrences(run.err, "is empty: it holds no record"), 1u) << run.err;
