@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/diagnostics.h"
+#include "datasets/value_range.h"
 #include "core/file_names.h"
 #include "core/number_text.h"
 #include "core/shell_state.h"
@@ -325,8 +326,7 @@ void CacheSink::accumulate() {
     Variable& v = set_.vars[i];
     if (status_[i] != VALID || !v.is_numeric()) continue;
     const double x = values_[i];
-    v.min = std::min(v.min, x);
-    v.max = std::max(v.max, x);
+    widen_range(v.min, v.max, x);  // from the first valid value: 5e30 is never measured against 1e20
     v.sum += x;
     if (v.kind == COUNT || v.weight < 0) {
       moments[i].add(x, 1.0);
