@@ -22,16 +22,33 @@ inline std::string_view trim_blanks(std::string_view text) {
   return text.substr(first, last - first);
 }
 
+// Where the check of a real found its first point and its first exponent letter (npos: none),
+// so that the shape of the text needs no second scan.
+struct RealMarks {
+  size_t point = std::string_view::npos;
+  size_t exponent = std::string_view::npos;
+};
+
 // text is trimmed in place. A real is converted as strtod reads it: the longest valid prefix, 0
-// when there is none. Values outside the double range are bad.
-inline NumberCheck check_real(std::string_view& text, double& value) {
+// when there is none. Values outside the double range are bad. marks, when given, are set for a
+// text that is not Blank or Bad.
+inline NumberCheck check_real(std::string_view& text, double& value, RealMarks* marks = nullptr) {
   text = trim_blanks(text);
   if (text.empty()) return NumberCheck::Blank;
   if (text.size() > MAX_NUMBER_TEXT) return NumberCheck::Bad;
-  for (char c : text) {
-    const bool ok = (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'E' || c == 'e';
-    if (!ok) return NumberCheck::Bad;
+  RealMarks found;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c >= '0' && c <= '9') continue;
+    if (c == '.') {
+      if (found.point == std::string_view::npos) found.point = k;
+    } else if (c == 'E' || c == 'e') {
+      if (found.exponent == std::string_view::npos) found.exponent = k;
+    } else if (c != '+' && c != '-') {
+      return NumberCheck::Bad;
+    }
   }
+  if (marks != nullptr) *marks = found;
   std::string_view digits = text;
   if (digits.front() == '+') {
     digits.remove_prefix(1);
@@ -133,10 +150,9 @@ inline std::int64_t leading_whole(std::string_view text) {
 // text is trimmed, as check_real leaves it; no allocation.
 constexpr int MOST_DECIMALS_NEEDED = 350;  // beyond every digit a double can be told apart by
 
-inline void fixed_shape(std::string_view text, int& int_width, int& decimals) {
-  const size_t exponent_at = text.find_first_of("eE");
-  const size_t point = text.find('.');
-  if (exponent_at == std::string_view::npos) {
+inline void fixed_shape(std::string_view text, const RealMarks& marks, int& int_width, int& decimals) {
+  const size_t point = marks.point;
+  if (marks.exponent == std::string_view::npos) {
     int_width = static_cast<int>(point == std::string_view::npos ? text.size() : point);
     decimals = point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
     return;
@@ -169,6 +185,10 @@ inline void fixed_shape(std::string_view text, int& int_width, int& decimals) {
   const long whole = static_cast<long>(whole_digits) + exponent;
   int_width = static_cast<int>(whole < 1 ? 1 : (whole > MOST_DECIMALS_NEEDED ? MOST_DECIMALS_NEEDED : whole)) +
               (sign && text[0] == '-' ? 1 : 0);
+}
+
+inline void fixed_shape(std::string_view text, int& int_width, int& decimals) {
+  fixed_shape(text, RealMarks{text.find('.'), text.find_first_of("eE")}, int_width, decimals);
 }
 
 }  // namespace kolm

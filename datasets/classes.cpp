@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "datasets/cache_layout.h"
+#include "platform/byte_io.h"
 #include "datasets/report.h"
 #include "datasets/statistics.h"
 #include "core/shell_state.h"
@@ -33,38 +34,56 @@ double low_of(const Variable& v, bool second) { return second ? v.filtered_min :
 double high_of(const Variable& v, bool second) { return second ? v.filtered_max : v.max; }
 std::vector<double>& bounds_of(Variable& v, bool second) { return second ? v.filtered_thresholds : v.thresholds; }
 
-// Reads the cache once and fills the histograms of all listed variables.
+// Adds one variable's valid values of count records (record_size apart; those with keep[k] == 0
+// left out when keep is given) to its histogram.
+void add_to_histogram(FineHistogram& h, const DataSet& set, const unsigned char* block, size_t count,
+                      size_t record_size, const unsigned char* keep) {
+  const Settings& s = shell().settings;
+  const bool real = set.vars[h.variable].kind == QUANTITATIVE;
+  const double missing = real ? s.missing_value_code : s.missing_value_int;
+  const double invalid = real ? s.invalid_value_code : s.invalid_value_int;
+  const int offset = set.value_offsets[h.variable];
+  const auto m = static_cast<std::int64_t>(h.cumulative.size());
+  const double top = static_cast<double>(m);
+  std::int64_t* bins = h.cumulative.data();
+  for (size_t k = 0; k < count; ++k) {
+    if (keep != nullptr && keep[k] == 0) continue;
+    const unsigned char* at = block + k * record_size + offset;
+    const double x = real ? get_le_double(at) : static_cast<double>(get_le32(at));
+    if (x == missing || x == invalid) continue;
+    // Values outside [lo, hi] (second set) fall into the end bins.
+    const double position = (x - h.lo) * h.reciprocal;
+    std::int64_t bin = 0;
+    if (position >= top) {
+      bin = m - 1;
+    } else if (position > 0) {  // also keeps a NaN position in bin 0
+      bin = static_cast<std::int64_t>(position);
+    }
+    ++bins[bin];
+  }
+}
+
+// Reads the cache once and fills the histograms of all listed variables, a block of records at a
+// time.
 int fill_histograms(DataSet& set, std::vector<FineHistogram>& lists, bool second) {
   const std::string path = cache_path(set);
   CacheReader reader;
   if (!reader.open(path, set.record_size)) return fail(format_message(message(61), path.c_str()));
-  const Settings& s = shell().settings;
   DataSetsState& state = data_sets();
   const bool filter = second && state.condition_active && state.evaluate_condition;
-  for (std::int32_t r = 0; r < set.n_units; ++r) {
-    const unsigned char* record = reader.next();
-    if (record == nullptr) return fail(format_message(message(280), path.c_str()));
-    if (filter && state.evaluate_condition(record) != 1) continue;
-    for (FineHistogram& h : lists) {
-      const Variable& v = set.vars[h.variable];
-      const double x = record_value(set, record, static_cast<int>(h.variable));
-      const bool quantitative = v.kind == QUANTITATIVE;
-      if (x == (quantitative ? s.missing_value_code : s.missing_value_int) ||
-          x == (quantitative ? s.invalid_value_code : s.invalid_value_int)) {
-        continue;
-      }
-      const auto m = static_cast<std::int64_t>(h.cumulative.size());
-      // Values outside [lo, hi] (second set) fall into the end bins.
-      const double position = (x - h.lo) * h.reciprocal;
-      std::int64_t bin = 0;
-      if (position >= static_cast<double>(m)) {
-        bin = m - 1;
-      } else if (position > 0) {  // also keeps a NaN position in bin 0
-        bin = static_cast<std::int64_t>(position);
-      }
-      ++h.cumulative[static_cast<size_t>(bin)];
-    }
+  const std::int32_t selected_before = state.n_selected_units;
+  const auto record_size = static_cast<size_t>(set.record_size);
+  std::vector<unsigned char> keep;
+  for (std::int64_t r = 0; r < set.n_units;) {
+    const unsigned char* block = nullptr;
+    size_t count = reader.next_block(block);
+    if (count == 0) return fail(format_message(message(280), path.c_str()));
+    count = static_cast<size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), set.n_units - r));
+    const unsigned char* selected = filter ? block_selection(block, count, record_size, keep) : nullptr;
+    for (FineHistogram& h : lists) add_to_histogram(h, set, block, count, record_size, selected);
+    r += static_cast<std::int64_t>(count);
   }
+  state.n_selected_units = selected_before;  // this pass counts nothing
   return 0;
 }
 

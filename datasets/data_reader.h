@@ -2,6 +2,7 @@
 // Reading a data file (delimited or in fixed columns) into the column cache, with the error
 // listing "errors" in the scratch folder and the variables' statistics gathered in the same pass.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,16 @@ struct MeasuredFields {
   std::int32_t records = 0;
   std::vector<int> widths;
 };
+
+// How a reading shares its work: the file is cut into chunks of whole lines, about chunk_bytes
+// each, built on threads (0: as many as the machine has cores; 1: all on the calling thread).
+// The cache, the listing and the statistics are the same whatever the plan.
+struct ReadingPlan {
+  int threads = 0;
+  size_t chunk_bytes = size_t{1} << 20;
+};
+// The plan of every later reading (tests and the fuzz targets try others).
+void set_reading_plan(const ReadingPlan& plan);
 
 // Reads data_path into a new cache. Returns -1 when no usable cache could be built (the failure
 // has been reported), otherwise the number of errors listed (0 = clean). Afterwards the

@@ -7,6 +7,7 @@
 #include "datasets/cache_layout.h"
 #include "datasets/data_reader.h"
 #include "datasets/value_range.h"
+#include "platform/byte_io.h"
 #include "datasets/moments.h"
 #include "datasets/report.h"
 #include "core/diagnostics.h"
@@ -159,10 +160,106 @@ bool apply_thresholds(Variable& v, const std::vector<double>* typed, int typed_c
   return true;
 }
 
+namespace {
+
+// What one variable's distribution pass needs, looked up once.
+struct DistributionColumn {
+  size_t variable = 0;
+  int offset = 0;
+  bool real = false;
+  double missing = 0;
+  double invalid = 0;
+  bool weighted = false;
+  int weight_offset = 0;
+  bool weight_real = false;
+  double weight_missing = 0;
+  double weight_invalid = 0;
+  const std::vector<double>* bounds = nullptr;  // numeric variables
+};
+
+inline double stored_value(const unsigned char* at, bool real) {
+  return real ? get_le_double(at) : static_cast<double>(get_le32(at));
+}
+
+DistributionColumn distribution_column(const DataSet& set, size_t i, bool second_set) {
+  const Settings& s = shell().settings;
+  const Variable& v = set.vars[i];
+  DistributionColumn c;
+  c.variable = i;
+  c.offset = set.value_offsets[i];
+  c.real = v.kind == QUANTITATIVE;
+  c.missing = c.real ? s.missing_value_code : s.missing_value_int;
+  c.invalid = c.real ? s.invalid_value_code : s.invalid_value_int;
+  c.weighted = v.weight >= 0;
+  if (c.weighted) {
+    const auto w = static_cast<size_t>(v.weight);
+    c.weight_offset = set.value_offsets[w];
+    c.weight_real = set.vars[w].kind == QUANTITATIVE;
+    c.weight_missing = c.weight_real ? s.missing_value_code : s.missing_value_int;
+    c.weight_invalid = c.weight_real ? s.invalid_value_code : s.invalid_value_int;
+  }
+  const bool own_bounds = v.threshold_type == THRESHOLD_EXPLICIT || !second_set;
+  c.bounds = own_bounds ? &v.thresholds : &v.filtered_thresholds;
+  return c;
+}
+
+// Adds one variable's values of count records (record_size apart; those with keep[k] == 0 left
+// out when keep is given) to its class counts and sums, in record order.
+void distribute(Variable& v, const DistributionColumn& c, const unsigned char* block, size_t count,
+                size_t record_size, const unsigned char* keep, ShiftedSums& sums, bool filtering) {
+  const bool categorial = v.kind == CATEGORIAL;
+  for (size_t k = 0; k < count; ++k) {
+    if (keep != nullptr && keep[k] == 0) continue;
+    const unsigned char* record = block + k * record_size;
+    const double x = stored_value(record + c.offset, c.real);
+    if (x == c.missing) { ++v.n_missing; continue; }
+    if (x == c.invalid) { ++v.n_invalid; continue; }
+    ++v.n_valid;
+    const double w = c.weighted ? stored_value(record + c.weight_offset, c.weight_real) : 0.0;
+    const bool weight_ok = c.weighted && w != c.weight_missing && w != c.weight_invalid;
+    if (categorial) {
+      if (!(x >= 0 && x < static_cast<double>(v.class_counts.size()))) continue;  // a damaged cache value
+      const auto cls = static_cast<size_t>(x);
+      ++v.class_counts[cls];
+      if (weight_ok) v.class_weights[cls] += w;
+      continue;
+    }
+    if (filtering) widen_range(v.filtered_min, v.filtered_max, x);
+    v.sum += x;
+    const auto cls = static_cast<size_t>(class_of(v, *c.bounds, x));
+    if (cls >= v.class_counts.size()) continue;
+    ++v.class_counts[cls];
+    if (!c.weighted) {
+      v.class_means[cls] += x;
+      sums.add(x, 1.0);
+    } else if (weight_ok) {
+      v.class_weights[cls] += w;
+      v.class_means[cls] += w * x;
+      sums.add(x, w);
+    }
+  }
+}
+
+}  // namespace
+
+const unsigned char* block_selection(const unsigned char* block, size_t count, size_t record_size,
+                                     std::vector<unsigned char>& keep) {
+  DataSetsState& state = data_sets();
+  if (!state.condition_active || !state.evaluate_condition) return nullptr;
+  keep.resize(count);
+  for (size_t k = 0; k < count; ++k) {
+    keep[k] = state.evaluate_condition(block + k * record_size) == 1 ? 1 : 0;
+    state.n_selected_units += keep[k];
+  }
+  return keep.data();
+}
+
 int compute_distributions(DataSet& set, const std::string& cache, bool second_set) {
   DataSetsState& state = data_sets();
   const bool filtering = state.condition_active && !second_set;
-  for (Variable& v : set.vars) {
+  std::vector<DistributionColumn> columns;
+  for (size_t i = 0; i < set.vars.size(); ++i) {
+    Variable& v = set.vars[i];
     if (!v.needs_classes) continue;
     std::fill(v.class_counts.begin(), v.class_counts.end(), 0);
     std::fill(v.class_weights.begin(), v.class_weights.end(), 0.0);
@@ -175,53 +272,27 @@ int compute_distributions(DataSet& set, const std::string& cache, bool second_se
       }
     }
     v.n_missing = v.n_invalid = v.n_valid = 0;
+    if (v.kind != ID) columns.push_back(distribution_column(set, i, second_set));
   }
   std::vector<ShiftedSums> sums;
   if (!fresh_sums(set, sums)) return 0;
   CacheReader reader;
   if (!reader.open(cache, set.record_size)) { fail(format_message(message(61), cache.c_str())); return 0; }
-  const Settings& s = shell().settings;
   state.n_selected_units = 0;
-  for (std::int32_t r = 0; r < set.n_units; ++r) {
-    const unsigned char* record = reader.next();
-    if (record == nullptr) { fail(format_message(message(280), cache.c_str())); return 0; }
-    if (!record_counts(record, true)) continue;
-    for (size_t i = 0; i < set.vars.size(); ++i) {
-      Variable& v = set.vars[i];
-      if (!v.needs_classes || v.kind == ID) continue;
-      const double x = record_value(set, record, static_cast<int>(i));
-      const bool is_missing = v.kind == QUANTITATIVE ? x == s.missing_value_code : x == s.missing_value_int;
-      const bool is_invalid = v.kind == QUANTITATIVE ? x == s.invalid_value_code : x == s.invalid_value_int;
-      if (is_missing) { ++v.n_missing; continue; }
-      if (is_invalid) { ++v.n_invalid; continue; }
-      ++v.n_valid;
-      const bool weighted = v.weight >= 0;
-      const double w = weighted ? weight_in(set, record, v) : 0.0;
-      const bool weight_ok = weighted && valid_weight(set, v, w);
-      if (v.kind == CATEGORIAL) {
-        const auto c = static_cast<size_t>(x);
-        if (x < 0 || c >= v.class_counts.size()) continue;  // a damaged cache value
-        ++v.class_counts[c];
-        if (weight_ok) v.class_weights[c] += w;
-        continue;
-      }
-      if (filtering) {
-        widen_range(v.filtered_min, v.filtered_max, x);
-      }
-      v.sum += x;
-      const bool own_bounds = v.threshold_type == THRESHOLD_EXPLICIT || !second_set;
-      const auto c = static_cast<size_t>(class_of(v, own_bounds ? v.thresholds : v.filtered_thresholds, x));
-      if (c >= v.class_counts.size()) continue;
-      ++v.class_counts[c];
-      if (!weighted) {
-        v.class_means[c] += x;
-        sums[i].add(x, 1.0);
-      } else if (weight_ok) {
-        v.class_weights[c] += w;
-        v.class_means[c] += w * x;
-        sums[i].add(x, w);
-      }
+  std::vector<unsigned char> keep;
+  const auto record_size = static_cast<size_t>(set.record_size);
+  // A block of records at a time, one variable after the other: each variable's sums still take
+  // the records in file order.
+  for (std::int64_t r = 0; r < set.n_units;) {
+    const unsigned char* block = nullptr;
+    size_t count = reader.next_block(block);
+    if (count == 0) { fail(format_message(message(280), cache.c_str())); return 0; }
+    count = static_cast<size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), set.n_units - r));
+    const unsigned char* selected = block_selection(block, count, record_size, keep);
+    for (const DistributionColumn& c : columns) {
+      distribute(set.vars[c.variable], c, block, count, record_size, selected, sums[c.variable], filtering);
     }
+    r += static_cast<std::int64_t>(count);
   }
   for (size_t i = 0; i < set.vars.size(); ++i) {
     Variable& v = set.vars[i];

@@ -21,6 +21,11 @@ int compute_classes(DataSet& data_set, bool skip_explicit, bool second_set);
 // Counts the units per class of the marked variables. Returns 1, or 0 on failure (reported).
 int compute_distributions(DataSet& data_set, const std::string& cache, bool second_set);
 
+// The records of a block that the active condition selects (keep[k] == 1), counted into the
+// selected units; nullptr when no condition is active (every record counts).
+const unsigned char* block_selection(const unsigned char* block, size_t count, size_t record_size,
+                                     std::vector<unsigned char>& keep);
+
 // Free thresholds: turns the bounds in typed (or, when typed is null, the variable's first
 // n_classes thresholds) into classes between min and max. typed_classes is the number of
 // classes the user asked for (checked only for typed bounds): a count that differs is shown as a
