@@ -178,13 +178,13 @@ int main(int argc, char** argv) {
   const double fixed_mb = static_cast<double>(std::filesystem::file_size(fixed)) / 1e6;
   kolm::data_sets();
 
-  const double bare = bare_parse(csv);
   Figures delimited;
   Figures columns;
   if (!load(csv_param, csv, delimited) || !load(fixed_param, fixed, columns)) return 1;
-
+  // The peak of the loads alone: the bare parse maps the whole file.
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
+  const double bare = bare_parse(csv);
   std::printf("units %d; CSV %.1f MB, fixed columns %.1f MB\n", delimited.units, csv_mb, fixed_mb);
   std::printf("bare parse of the CSV:           %6.3f s  %6.1f MB/s\n", bare, csv_mb / bare);
   std::printf("load CSV (statistics, classes):  %6.3f s  %6.1f MB/s  %.2fx the bare parse\n", delimited.load,
@@ -194,6 +194,6 @@ int main(int argc, char** argv) {
   std::printf("load fixed columns:              %6.3f s  %6.1f MB/s  %.2fx the bare parse per byte\n",
               columns.load, fixed_mb / columns.load, (columns.load / fixed_mb) / (bare / csv_mb));
   std::printf("  + distribution pass:           %6.3f s\n", columns.distribution);
-  std::printf("peak RSS: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("peak RSS of the loads: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
   return 0;
 }

@@ -32,23 +32,47 @@ struct RealMarks {
 // text is trimmed in place. A real is converted as strtod reads it: the longest valid prefix, 0
 // when there is none. Values outside the double range are bad. marks, when given, are set for a
 // text that is not Blank or Bad.
+//
+// A plain decimal ("-123.45": an optional minus, at most 15 digits, at most one point) is read in
+// the same scan that checks it, by one division of two exactly represented numbers, which rounds
+// as the full conversion does; any other text goes to the full conversion.
 inline NumberCheck check_real(std::string_view& text, double& value, RealMarks* marks = nullptr) {
+  static constexpr double TENS[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   text = trim_blanks(text);
   if (text.empty()) return NumberCheck::Blank;
   if (text.size() > MAX_NUMBER_TEXT) return NumberCheck::Bad;
   RealMarks found;
+  std::uint64_t mantissa = 0;  // wraps harmlessly past 19 digits: then the text is not plain
+  int digit_count = 0;
+  int decimals = 0;
+  bool plain = true;
   for (size_t k = 0; k < text.size(); ++k) {
     const char c = text[k];
-    if (c >= '0' && c <= '9') continue;
-    if (c == '.') {
+    const auto digit = static_cast<unsigned>(c - '0');
+    if (digit <= 9) {
+      mantissa = mantissa * 10 + digit;
+      ++digit_count;
+      decimals += found.point != std::string_view::npos ? 1 : 0;
+    } else if (c == '.') {
       if (found.point == std::string_view::npos) found.point = k;
+      else plain = false;
     } else if (c == 'E' || c == 'e') {
       if (found.exponent == std::string_view::npos) found.exponent = k;
-    } else if (c != '+' && c != '-') {
+      plain = false;
+    } else if (c == '-') {
+      plain = plain && k == 0;
+    } else if (c == '+') {
+      plain = false;
+    } else {
       return NumberCheck::Bad;
     }
   }
   if (marks != nullptr) *marks = found;
+  if (plain && digit_count > 0 && digit_count <= 15) {
+    const double magnitude = static_cast<double>(mantissa) / TENS[decimals];
+    value = text[0] == '-' ? -magnitude : magnitude;
+    return NumberCheck::Good;
+  }
   std::string_view digits = text;
   if (digits.front() == '+') {
     digits.remove_prefix(1);

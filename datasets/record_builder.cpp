@@ -30,6 +30,17 @@ bool equal_nocase(std::string_view a, std::string_view b) {
   return true;
 }
 
+constexpr size_t PACKED_CODE = 8;
+
+// text (at most PACKED_CODE characters) lower-cased into one word.
+std::uint64_t packed_word(std::string_view text) {
+  std::uint64_t word = 0;
+  for (size_t k = 0; k < text.size(); ++k) {
+    word |= static_cast<std::uint64_t>(static_cast<unsigned char>(ascii_lower(text[k]))) << (8 * k);
+  }
+  return word;
+}
+
 // A number written with a decimal comma, as the number check reads it: the comma becomes a point
 // in buffer (MAX_NUMBER_TEXT + 1 characters). A text too long for a number is left as it is.
 std::string_view with_decimal_point(std::string_view text, char* buffer) {
@@ -72,6 +83,38 @@ RecordBuilder::RecordBuilder(const DataSet& set) : set_(set) {
   missing_i_ = s.missing_value_int;
   invalid_i_ = s.invalid_value_int;
   texts.assign(set.vars.size(), std::string_view());
+  packed_.resize(set.vars.size());
+  for (size_t i = 0; i < set.vars.size(); ++i) {
+    const Variable& v = set.vars[i];
+    if (v.kind != CATEGORIAL) continue;
+    PackedCodes packed;
+    bool short_codes = true;
+    for (const std::string& code : v.category_codes) {
+      short_codes = short_codes && code.size() <= PACKED_CODE;
+      if (!short_codes) break;
+      packed.words.push_back(packed_word(code));
+      packed.lengths.push_back(static_cast<std::uint8_t>(code.size()));
+    }
+    if (short_codes) packed_[i] = std::move(packed);
+  }
+}
+
+// The first category code of variable i that equals text without regard to case, or -1.
+int RecordBuilder::code_index(size_t i, std::string_view text) const {
+  const PackedCodes& packed = packed_[i];
+  const std::vector<std::string>& codes = set_.vars[i].category_codes;
+  if (packed.words.size() == codes.size()) {
+    if (text.size() > PACKED_CODE) return -1;
+    const std::uint64_t word = packed_word(text);
+    for (size_t c = 0; c < packed.words.size(); ++c) {
+      if (packed.words[c] == word && packed.lengths[c] == text.size()) return static_cast<int>(c);
+    }
+    return -1;
+  }
+  for (size_t c = 0; c < codes.size(); ++c) {
+    if (equal_nocase(text, codes[c])) return static_cast<int>(c);
+  }
+  return -1;
 }
 
 void RecordBuilder::build(std::int64_t record_number, unsigned char* record, StretchFindings& findings) {
@@ -205,11 +248,10 @@ void RecordBuilder::categorial(size_t i, std::string_view text) {
   // columns is the code "1". An exact match comes first, so a code written with blanks still counts.
   const std::string_view trimmed = set_.delimiter == 0 ? trim_blanks(text) : text;
   for (std::string_view candidate : {text, trimmed}) {
-    for (size_t c = 0; c < v.category_codes.size(); ++c) {
-      if (equal_nocase(candidate, v.category_codes[c])) {
-        put_le32(at(i), static_cast<std::int32_t>(c));
-        return;
-      }
+    const int c = code_index(i, candidate);
+    if (c >= 0) {
+      put_le32(at(i), c);
+      return;
     }
     if (trimmed.size() == text.size()) break;
   }

@@ -53,6 +53,15 @@ class RecordBuilder {
   bool code_value(size_t i, std::string_view text, double value, double missing, double invalid);
   void list_value(size_t i, std::string_view text, int message_number);
   unsigned char* at(size_t i) const { return record_ + set_.value_offsets[i]; }
+  int code_index(size_t i, std::string_view text) const;
+
+  // A variable's category codes of at most 8 characters, lower-cased into one word each, so that
+  // a code is found by comparing words; empty when a code is longer.
+  struct PackedCodes {
+    std::vector<std::uint64_t> words;
+    std::vector<std::uint8_t> lengths;
+  };
+  std::vector<PackedCodes> packed_;
 
   const DataSet& set_;
   double missing_d_, invalid_d_;

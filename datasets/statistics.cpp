@@ -203,40 +203,70 @@ DistributionColumn distribution_column(const DataSet& set, size_t i, bool second
   return c;
 }
 
+// The class of x among n ascending bounds (bounds[1..n-1]): how many of them are at or below it.
+// A short list is counted straight through, without branches to mispredict.
+inline size_t class_among(const double* bounds, int n, double x) {
+  if (n <= 1) return 0;
+  if (n > 16) return static_cast<size_t>(std::upper_bound(bounds + 1, bounds + n, x) - (bounds + 1));
+  size_t c = 0;
+  for (int k = 1; k < n; ++k) c += bounds[k] <= x ? 1 : 0;
+  return c;
+}
+
 // Adds one variable's values of count records (record_size apart; those with keep[k] == 0 left
 // out when keep is given) to its class counts and sums, in record order.
 void distribute(Variable& v, const DistributionColumn& c, const unsigned char* block, size_t count,
                 size_t record_size, const unsigned char* keep, ShiftedSums& sums, bool filtering) {
   const bool categorial = v.kind == CATEGORIAL;
+  const size_t classes = v.class_counts.size();
+  std::int32_t* counts = v.class_counts.data();
+  double* weights = v.class_weights.data();
+  double* means = v.class_means.data();
+  const int n_bounds = categorial ? 0 : std::min(v.n_classes, static_cast<int>(c.bounds->size()));
+  const double* bounds = categorial ? nullptr : c.bounds->data();
+  std::int32_t n_missing = 0;
+  std::int32_t n_invalid = 0;
+  std::int32_t n_valid = 0;
+  double sum = v.sum;
+  double low = v.filtered_min;
+  double high = v.filtered_max;
   for (size_t k = 0; k < count; ++k) {
     if (keep != nullptr && keep[k] == 0) continue;
     const unsigned char* record = block + k * record_size;
     const double x = stored_value(record + c.offset, c.real);
-    if (x == c.missing) { ++v.n_missing; continue; }
-    if (x == c.invalid) { ++v.n_invalid; continue; }
-    ++v.n_valid;
+    if (x == c.missing) { ++n_missing; continue; }
+    if (x == c.invalid) { ++n_invalid; continue; }
+    ++n_valid;
     const double w = c.weighted ? stored_value(record + c.weight_offset, c.weight_real) : 0.0;
     const bool weight_ok = c.weighted && w != c.weight_missing && w != c.weight_invalid;
     if (categorial) {
-      if (!(x >= 0 && x < static_cast<double>(v.class_counts.size()))) continue;  // a damaged cache value
+      if (!(x >= 0 && x < static_cast<double>(classes))) continue;  // a damaged cache value
       const auto cls = static_cast<size_t>(x);
-      ++v.class_counts[cls];
-      if (weight_ok) v.class_weights[cls] += w;
+      ++counts[cls];
+      if (weight_ok) weights[cls] += w;
       continue;
     }
-    if (filtering) widen_range(v.filtered_min, v.filtered_max, x);
-    v.sum += x;
-    const auto cls = static_cast<size_t>(class_of(v, *c.bounds, x));
-    if (cls >= v.class_counts.size()) continue;
-    ++v.class_counts[cls];
+    if (filtering) widen_range(low, high, x);
+    sum += x;
+    const size_t cls = class_among(bounds, n_bounds, x);
+    if (cls >= classes) continue;
+    ++counts[cls];
     if (!c.weighted) {
-      v.class_means[cls] += x;
+      means[cls] += x;
       sums.add(x, 1.0);
     } else if (weight_ok) {
-      v.class_weights[cls] += w;
-      v.class_means[cls] += w * x;
+      weights[cls] += w;
+      means[cls] += w * x;
       sums.add(x, w);
     }
+  }
+  v.n_missing += n_missing;
+  v.n_invalid += n_invalid;
+  v.n_valid += n_valid;
+  if (!categorial) v.sum = sum;
+  if (filtering) {
+    v.filtered_min = low;
+    v.filtered_max = high;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -22,6 +23,28 @@ std::string random_text(std::mt19937& random, const std::string& alphabet) {
   std::string text(length(random), ' ');
   for (char& c : text) c = alphabet[pick(random)];
   return text;
+}
+
+// Plain decimals take a shorter way than the full conversion: up to 16 digits with the point
+// anywhere, both signs and zeros, the value must be the one strtod gives, to the bit.
+TEST(NumberChecks, PlainDecimalsReadToTheBit) {
+  std::mt19937 random(20261218);
+  std::uniform_int_distribution<int> digit(0, 9), count(1, 16), coin(0, 1);
+  for (int k = 0; k < 300000; ++k) {
+    std::string text = coin(random) != 0 ? "-" : "";
+    const int digits = count(random);
+    const int point = std::uniform_int_distribution<int>(-1, digits)(random);
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + digit(random));
+    }
+    if (point == digits) text += '.';
+    std::string_view field = text;
+    double value = 1;
+    ASSERT_EQ(check_real(field, value), NumberCheck::Good) << text;
+    const double expected = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << " " << value << " " << expected;
+  }
 }
 
 TEST(NumberChecks, AgreeOnTextsBothAccept) {
