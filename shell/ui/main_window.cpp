@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QProgressDialog>
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
@@ -86,23 +87,51 @@ bool prepare_main_window(MainWindow& window) {
 
 namespace {
 
+constexpr int WORKING_MESSAGE = 925;        // done, total
+constexpr int WORKING_OPEN_MESSAGE = 926;   // done (the total not known)
+constexpr int STOP_BUTTON_MESSAGE = 927;
+
+// The progress of a long pass: "4096 / 320000" in the status bar, and a window with a Stop button
+// once the pass lasts long enough to be worth stopping. The window is modal, so while events are
+// handled for it nothing else of the program can be started.
 class StatusBarProgress : public Progress {
  public:
-  explicit StatusBarProgress(QLabel* label) : label_(label) {}
+  StatusBarProgress(QLabel* label, QWidget* window) : label_(label), window_(window) {}
   bool advance(const char*, std::int64_t done, std::int64_t total) override {
     if (!showing_) saved_ = label_->text();
     showing_ = true;
     label_->setText(total > 0 ? QString("%1 / %2").arg(done).arg(total) : QString::number(done));
     label_->repaint();
-    return true;
+    if (dialog_ == nullptr) open_dialog();
+    const auto shown = [](std::int64_t n) { return static_cast<int>(std::min<std::int64_t>(n, INT32_MAX)); };
+    dialog_->setLabelText(QString::fromUtf8(total > 0 ? format_message(message(WORKING_MESSAGE), shown(done), shown(total))
+                                                      : format_message(message(WORKING_OPEN_MESSAGE), shown(done))));
+    // Handles the events of the window (and the Stop button) while the pass goes on.
+    dialog_->setValue(total > 0 ? static_cast<int>(std::min<std::int64_t>(done * 1000 / total, 999)) : 0);
+    return !dialog_->wasCanceled();
   }
   void end() {
     if (showing_) label_->setText(saved_);
     showing_ = false;
+    delete dialog_;
+    dialog_ = nullptr;
   }
 
  private:
+  void open_dialog() {
+    dialog_ = new QProgressDialog(window_);
+    dialog_->setWindowModality(Qt::ApplicationModal);
+    dialog_->setWindowTitle(QString::fromUtf8(message(30)));
+    dialog_->setCancelButtonText(QString::fromUtf8(message(STOP_BUTTON_MESSAGE)));
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->setMinimumDuration(500);
+    dialog_->setRange(0, 1000);
+  }
+
   QLabel* label_;
+  QWidget* window_;
+  QProgressDialog* dialog_ = nullptr;
   QString saved_;
   bool showing_ = false;
 };
@@ -147,7 +176,7 @@ MainWindow::MainWindow() {
   status_->setObjectName(QString("status%1").arg(STATUS_BAR_ID));
   statusBar()->addWidget(status_, 1);
   statusBar()->setSizeGripEnabled(true);
-  status_progress_ = std::make_unique<StatusBarProgress>(status_);
+  status_progress_ = std::make_unique<StatusBarProgress>(status_, this);
 
   MenuCallbacks callbacks;
   callbacks.chosen = [this](int id) { command(id); };

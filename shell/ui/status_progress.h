@@ -1,6 +1,6 @@
 #pragma once
 // The main window's status bar as the progress of long passes: "4096 / 320000" while a data file
-// is read or an analysis runs, repainted at once. Passes shown there run to their end.
+// is read or an analysis runs, repainted at once. A window with a Stop button follows once a pass lasts, and stops it.
 
 #include "core/progress.h"
 

@@ -9,6 +9,8 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <filesystem>
 #include <atomic>
@@ -477,6 +479,26 @@ TEST_F(MainWindowTest, StatusBarShowsTheProgressOfALongPass) {
   EXPECT_EQ(window->status_text(), "8192");
   end_status_progress();
   EXPECT_EQ(window->status_text(), "Ready");
+  EXPECT_TRUE(window->findChildren<QProgressDialog*>().isEmpty());
+}
+
+// A long pass can be stopped: its window's Stop button makes the next step of the pass answer no.
+TEST_F(MainWindowTest, StopButtonStopsALongPass) {
+  EXPECT_TRUE(status_progress()->advance("reading", 4096, 320000));
+  const QList<QProgressDialog*> dialogs = window->findChildren<QProgressDialog*>();
+  ASSERT_EQ(dialogs.size(), 1);
+  EXPECT_EQ(dialogs[0]->labelText(), "Working: 4096 of 320000");
+  QPushButton* stop = nullptr;
+  for (QPushButton* button : dialogs[0]->findChildren<QPushButton*>()) {
+    if (button->text() == "Stop") stop = button;
+  }
+  ASSERT_NE(stop, nullptr);
+  stop->click();
+  EXPECT_FALSE(status_progress()->advance("reading", 8192, 320000));
+  end_status_progress();
+  EXPECT_TRUE(window->findChildren<QProgressDialog*>().isEmpty());
+  EXPECT_TRUE(status_progress()->advance("reading", 4096, 320000));  // the next pass starts afresh
+  end_status_progress();
 }
 
 }  // namespace
