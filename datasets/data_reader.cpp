@@ -317,11 +317,15 @@ bool DataFileReader::pass(PassKind kind, std::int64_t limit) {
   lines_ = 0;
   bytes_taken_ = 0;
   const size_t block = plan().chunk_bytes;
+  // The records of a chunk are held until their turn: many short lines make a shorter chunk.
+  const size_t record_lines = plan().record_bytes / static_cast<size_t>(std::max(set_.record_size, 1));
+  const auto max_lines = kind.build ? static_cast<std::int32_t>(std::clamp<size_t>(record_lines, 1, INT32_MAX))
+                                    : INT32_MAX;
   bool read_error = false;
   const auto fill = [&](ReadChunk& slot) {
     if (limit != NO_LIMIT && source.lines_given() >= limit) return false;
     try {
-      if (source.next(slot.chunk, block)) return true;
+      if (source.next(slot.chunk, block, max_lines)) return true;
     } catch (const std::bad_alloc&) {
       slot.out_of_memory = true;
     }

@@ -23,11 +23,13 @@ struct MeasuredFields {
 };
 
 // How a reading shares its work: the file is cut into chunks of whole lines, about chunk_bytes
-// each, built on threads (0: as many as the machine has cores; 1: all on the calling thread).
-// The cache, the listing and the statistics are the same whatever the plan.
+// each and with at most record_bytes of cache records, built on threads (0: as many as the
+// machine has cores; 1: all on the calling thread). The cache, the listing and the statistics are
+// the same whatever the plan.
 struct ReadingPlan {
   int threads = 0;
   size_t chunk_bytes = size_t{1} << 20;
+  size_t record_bytes = size_t{8} << 20;
 };
 // The plan of every later reading (tests and the fuzz targets try others).
 void set_reading_plan(const ReadingPlan& plan);

@@ -66,7 +66,7 @@ bool LineChunkSource::drop_through_line_end() {
 
 void LineChunkSource::skip_line() { drop_through_line_end(); }
 
-bool LineChunkSource::next(LineChunk& chunk, size_t block) {
+bool LineChunkSource::next(LineChunk& chunk, size_t block, std::int32_t max_lines) {
   block = std::max<size_t>(block, 1);
   chunk.starts_too_long = false;
   chunk.first_record = next_record_;
@@ -107,6 +107,19 @@ bool LineChunkSource::next(LineChunk& chunk, size_t block) {
   if (size == 0) return false;
   chunk.lines = static_cast<std::int32_t>(std::count(chunk.text.data(), chunk.text.data() + size, '\n'));
   if (chunk.text[size - 1] != '\n') ++chunk.lines;
+  if (chunk.lines > max_lines) {
+    // Many short lines: the chunk ends after max_lines of them, the rest comes first next time.
+    const char* base = chunk.text.data();
+    size_t end = 0;
+    for (std::int32_t k = 0; k < max_lines; ++k) {
+      end = static_cast<size_t>(static_cast<const char*>(std::memchr(base + end, '\n', size - end)) - base) + 1;
+    }
+    carry_.insert(carry_.begin(), chunk.text.begin() + static_cast<std::ptrdiff_t>(end),
+                  chunk.text.begin() + static_cast<std::ptrdiff_t>(size));
+    size = end;
+    chunk.size = size;
+    chunk.lines = max_lines;
+  }
   next_record_ += chunk.lines;
   return true;
 }

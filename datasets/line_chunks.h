@@ -37,9 +37,9 @@ class LineChunkSource {
   InputOpen open_result() const { return open_result_; }
   // Drops the first line (a heading line).
   void skip_line();
-  // Fills chunk with the next lines, about block bytes of them (more when one line is longer).
-  // False at the end of the file, or on a read error (read_failed()).
-  bool next(LineChunk& chunk, size_t block);
+  // Fills chunk with the next lines, about block bytes of them (more when one line is longer) and
+  // at most max_lines of them. False at the end of the file, or on a read error (read_failed()).
+  bool next(LineChunk& chunk, size_t block, std::int32_t max_lines = INT32_MAX);
   bool read_failed() const { return failed_; }
   std::int64_t lines_given() const { return next_record_ - 1; }
 

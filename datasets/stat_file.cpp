@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "core/diagnostics.h"
-#include "datasets/value_range.h"
 #include "core/file_names.h"
 #include "core/number_text.h"
 #include "core/shell_state.h"
@@ -18,6 +17,7 @@
 #include "datasets/documentation.h"
 #include "datasets/foreign_file.h"
 #include "datasets/moments.h"
+#include "datasets/record_statistics.h"
 #include "datasets/report.h"
 #include "datasets/stat_file_mapping.h"
 #include "datasets/statistics.h"
@@ -76,14 +76,13 @@ class ProfileSink : public ForeignValueSink {
   Progress* progress_;
 };
 
-enum ValueStatus : unsigned char { VALID, MISSING, INVALID };
 
 // Writes the cache from the values of the file: the variables read the columns the description
 // gives them (by default each variable its own column, in the file's order).
 class CacheSink : public ForeignValueSink {
  public:
   CacheSink(DataSet& set, const ForeignDescription& d, std::FILE* cache, std::FILE* listing, Progress* progress)
-      : set_(set), d_(d), cache_(cache), listing_(listing), progress_(progress) {
+      : set_(set), d_(d), cache_(cache), listing_(listing), progress_(progress), statistics_(set) {
     const Settings& s = shell().settings;
     missing_d_ = s.missing_value_code;
     invalid_d_ = s.invalid_value_code;
@@ -92,9 +91,6 @@ class CacheSink : public ForeignValueSink {
     reader_of_column_.assign(d.variables.size(), -1);
     for (size_t i = 0; i < set.vars.size(); ++i) reader_of_column_[static_cast<size_t>(set.vars[i].column)] = static_cast<int>(i);
     record_.assign(static_cast<size_t>(set.record_size), 0);
-    values_.assign(set.vars.size(), 0.0);
-    status_.assign(set.vars.size(), MISSING);
-    moments.assign(set.vars.size(), ShiftedSums());
     dates_.resize(set.vars.size());
     measure_.assign(set.vars.size(), false);
     number_keys_.resize(set.vars.size());
@@ -114,7 +110,7 @@ class CacheSink : public ForeignValueSink {
     const int i = reader_of_column_[static_cast<size_t>(column)];
     if (i >= 0) store(static_cast<size_t>(i), value, row);
     if (column != last_column_) return true;
-    accumulate();
+    statistics_.add(record_.data());
     if (std::fwrite(record_.data(), 1, record_.size(), cache_) != record_.size()) {
       set_message(format_message(message(62), cache_path(set_).c_str()));
       return false;
@@ -130,7 +126,8 @@ class CacheSink : public ForeignValueSink {
 
   std::int32_t stored = 0;
   int errors = 0;
-  std::vector<ShiftedSums> moments;
+  // Ends the ranges and sums of the numeric variables; their moments' sums, one per variable.
+  const std::vector<ShiftedSums>& finish_statistics() { return statistics_.finish(set_); }
 
  private:
   void store(size_t i, const ForeignValue& value, std::int64_t row);
@@ -142,7 +139,6 @@ class CacheSink : public ForeignValueSink {
   void list(size_t i, std::string_view text, int message_number);
   void bad(size_t i, std::string_view text, int message_number = 139);
   bool code_value(size_t i, double x, std::string_view text, bool as_integer);
-  void accumulate();
   unsigned char* at(size_t i) { return record_.data() + set_.value_offsets[i]; }
 
   DataSet& set_;
@@ -154,8 +150,7 @@ class CacheSink : public ForeignValueSink {
   std::int32_t missing_i_, invalid_i_;
   std::vector<int> reader_of_column_;
   std::vector<unsigned char> record_;
-  std::vector<double> values_;
-  std::vector<unsigned char> status_;
+  RecordStatistics statistics_;
   std::vector<DateConversion> dates_;
   std::vector<bool> measure_;  // decimals learned from the values (general formats)
   std::vector<std::vector<CategoryKey>> number_keys_;
@@ -201,7 +196,6 @@ void CacheSink::store(size_t i, const ForeignValue& value, std::int64_t row) {
 
 void CacheSink::missing(size_t i) {
   Variable& v = set_.vars[i];
-  status_[i] = MISSING;
   ++v.n_missing;
   if (v.kind == QUANTITATIVE) put_le_double(at(i), missing_d_);
   else if (v.kind == ID) std::memset(at(i), 0, static_cast<size_t>(v.width) + 1);
@@ -223,7 +217,6 @@ void CacheSink::list(size_t i, std::string_view text, int message_number) {
 
 void CacheSink::bad(size_t i, std::string_view text, int message_number) {
   Variable& v = set_.vars[i];
-  status_[i] = INVALID;
   ++v.n_invalid;
   if (v.kind == QUANTITATIVE) put_le_double(at(i), invalid_d_);
   else put_le32(at(i), invalid_i_);
@@ -257,8 +250,6 @@ void CacheSink::number_value(size_t i, double x, bool from_text, std::string_vie
     return bad(i, from_text ? text : std::string_view(number_text(x)));
   }
   if (measure_[i] && v.decimals < MAX_MEASURED_DECIMALS) v.decimals = decimals_needed(x, v.decimals);
-  status_[i] = VALID;
-  values_[i] = x;
   put_le_double(at(i), x);
 }
 
@@ -270,8 +261,6 @@ void CacheSink::count_value(size_t i, double x, std::string_view text) {
   const auto k = static_cast<std::int32_t>(x);
   if (k == set_.missing_code) return missing(i);
   if (code_value(i, k, text, true)) return;
-  status_[i] = VALID;
-  values_[i] = k;
   put_le32(at(i), k);
 }
 
@@ -283,7 +272,6 @@ void CacheSink::categorial_value(size_t i, const ForeignValue& value, bool is_st
     const auto found = std::lower_bound(keys.begin(), keys.end(), x,
                                         [](const CategoryKey& k, double n) { return k.number < n; });
     if (found != keys.end() && found->number == x) {
-      status_[i] = VALID;
       put_le32(at(i), found->category);
       return;
     }
@@ -296,7 +284,6 @@ void CacheSink::categorial_value(size_t i, const ForeignValue& value, bool is_st
   for (const CategoryKey& key : text_keys_[i]) {
     const bool same = key.rank == 0 ? equal_nocase(text, key.text) : std::string_view(key.text) == text;
     if (same) {
-      status_[i] = VALID;
       put_le32(at(i), key.category);
       return;
     }
@@ -309,7 +296,6 @@ void CacheSink::id_value(size_t i, const ForeignValue& value, bool is_string) {
   const size_t slot = static_cast<size_t>(set_.vars[i].width) + 1;
   unsigned char* to = at(i);
   std::memset(to, 0, slot);
-  status_[i] = VALID;
   if (value.missing) return;
   std::string_view text = is_string ? trim_blanks(value.text) : std::string_view();
   std::string number;
@@ -319,25 +305,6 @@ void CacheSink::id_value(size_t i, const ForeignValue& value, bool is_string) {
   }
   text = text.substr(0, slot - 1);
   std::memcpy(to, text.data(), text.size());
-}
-
-void CacheSink::accumulate() {
-  for (size_t i = 0; i < set_.vars.size(); ++i) {
-    Variable& v = set_.vars[i];
-    if (status_[i] != VALID || !v.is_numeric()) continue;
-    const double x = values_[i];
-    widen_range(v.min, v.max, x);  // from the first valid value: 5e30 is never measured against 1e20
-    v.sum += x;
-    if (v.kind == COUNT || v.weight < 0) {
-      moments[i].add(x, 1.0);
-    } else {
-      const auto w_index = static_cast<size_t>(v.weight);
-      if (status_[w_index] != VALID) continue;
-      const double w = values_[w_index];
-      moments[i].add(x, w);
-      v.total_weight += w;
-    }
-  }
 }
 
 // Characters of the whole part of x as "%.0f" writes it, with its sign.
@@ -454,7 +421,7 @@ int StatFileReader::run() {
       if (!ok) report_failure(STATUS_FAIL);
       errors = sink.errors;
       stored = sink.stored;
-      moments = std::move(sink.moments);
+      moments = sink.finish_statistics();
     } catch (const std::bad_alloc&) {
       ok = fail(message(88));
     }

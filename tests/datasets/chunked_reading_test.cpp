@@ -61,8 +61,9 @@ class ChunkedReadingTest : public test::DataSetTest {
   void expect_same_everywhere(const std::string& param, const std::string& data) {
     const Reading whole = read(ReadingPlan{1, size_t{1} << 20}, param, data);
     for (const ReadingPlan& plan : {ReadingPlan{2, 1}, ReadingPlan{3, 7}, ReadingPlan{4, 64}, ReadingPlan{2, 9000},
-                                    ReadingPlan{1, 5}}) {
-      SCOPED_TRACE("threads " + std::to_string(plan.threads) + ", chunks of " + std::to_string(plan.chunk_bytes));
+                                    ReadingPlan{1, 5}, ReadingPlan{2, 1 << 20, 64}}) {
+      SCOPED_TRACE("threads " + std::to_string(plan.threads) + ", chunks of " + std::to_string(plan.chunk_bytes) +
+                   " bytes, " + std::to_string(plan.record_bytes) + " of records");
       const Reading chunked = read(plan, param, data);
       EXPECT_EQ(chunked.result, whole.result);
       EXPECT_EQ(chunked.message, whole.message);
