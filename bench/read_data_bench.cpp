@@ -6,6 +6,7 @@
 //                 squares: no checks, no cache, one thread (the reference)
 //   load          read_data_file: cache, error listing, statistics, equal-frequency classes
 //   distribution  the pass that counts units per class (what `kolmbatch stats` adds)
+// and the same CSV described with an ID variable, which is measured before its records are built.
 //
 //   read_data_bench [units] [threads]   (default 1000000 units, threads as many as cores;
 //                                        the files go to a folder under TMPDIR)
@@ -41,7 +42,9 @@ constexpr int N_CATEGORIAL = 5;
 constexpr int FIXED_WIDTH = 9;  // columns of a QUANTITATIVE value in the fixed-column file
 const char* const CODES[] = {"A", "B", "C", "D", "E", "F", "G", "H"};
 
-void write_description(const std::string& path, bool fixed) {
+// fixed: the fixed-column file. with_id: the CSV with its first group read as an ID, whose
+// width is measured before the records are built.
+void write_description(const std::string& path, bool fixed, bool with_id = false) {
   std::FILE* out = std::fopen(path.c_str(), "w");
   std::fputs(fixed ? "FIELD_DELIMITER NONE\n" : "FIELD_DELIMITER COMMA\n", out);
   int start = 1;
@@ -51,6 +54,10 @@ void write_description(const std::string& path, bool fixed) {
     start += FIXED_WIDTH;
   }
   for (int c = 0; c < N_CATEGORIAL; ++c) {
+    if (with_id && c == 0) {
+      std::fputs("VARIABLE \"Name\" NAME ID\n", out);
+      continue;
+    }
     std::fprintf(out, "VARIABLE \"Group %d\" G%d CATEGORIAL 8\n", c + 1, c + 1);
     if (fixed) std::fprintf(out, "STARTLEN %d 1\n", start++);
     for (int k = 0; k < 8; ++k) std::fprintf(out, "VAL %s \"Level %d\"\n", CODES[k], k + 1);
@@ -164,8 +171,10 @@ int main(int argc, char** argv) {
   const std::string fixed_param = (folder / "bench_fixed.txt").string();
   const std::string csv = (folder / "bench.csv").string();
   const std::string fixed = (folder / "bench.dat").string();
+  const std::string id_param = (folder / "bench_id.txt").string();
   write_description(csv_param, false);
   write_description(fixed_param, true);
+  write_description(id_param, false, true);
   const std::string units_mark = (folder / ("units-" + std::to_string(units))).string();
   if (!std::filesystem::exists(units_mark) || !std::filesystem::exists(fixed)) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -180,7 +189,8 @@ int main(int argc, char** argv) {
 
   Figures delimited;
   Figures columns;
-  if (!load(csv_param, csv, delimited) || !load(fixed_param, fixed, columns)) return 1;
+  Figures named;
+  if (!load(csv_param, csv, delimited) || !load(fixed_param, fixed, columns) || !load(id_param, csv, named)) return 1;
   // The peak of the loads alone: the bare parse maps the whole file.
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -194,6 +204,8 @@ int main(int argc, char** argv) {
   std::printf("load fixed columns:              %6.3f s  %6.1f MB/s  %.2fx the bare parse per byte\n",
               columns.load, fixed_mb / columns.load, (columns.load / fixed_mb) / (bare / csv_mb));
   std::printf("  + distribution pass:           %6.3f s\n", columns.distribution);
+  std::printf("load CSV with an ID (two passes): %6.3f s  %6.1f MB/s  %.2fx the bare parse\n", named.load,
+              csv_mb / named.load, named.load / bare);
   std::printf("peak RSS of the loads: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
   return 0;
 }

@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Reading whole = read_with(ReadingPlan{1, size_t{1} << 20}, set);
   if (whole.result >= 0) std::remove(cache_path(set).c_str());
   set = described;
-  const Reading chunked = read_with(ReadingPlan{3, 1 + data[0] % 61, size_t{1} + data[0] % 200}, set);
+  const Reading chunked = read_with(ReadingPlan{3, size_t{1} + data[0] % 61, size_t{1} + data[0] % 200}, set);
   set_reading_plan(ReadingPlan{});
   if (!(whole == chunked)) std::abort();
   if (chunked.result >= 0) {
