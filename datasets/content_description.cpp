@@ -40,7 +40,7 @@ ContentKind content_kind(const std::string& path) {
   return ContentKind::None;
 }
 
-int describe_data_file(const std::string& path, ContentDescription& description) {
+int describe_data_file(const std::string& path, ContentDescription& description, Progress* progress) {
   description = ContentDescription();
   description.set.data_path = path;
   if (is_stat_file(path)) {
@@ -49,7 +49,7 @@ int describe_data_file(const std::string& path, ContentDescription& description)
   }
   // Any other file is taken for a headed text, so that the reason it is not one can be told.
   description.kind = ContentKind::HeadedText;
-  return describe_headed_text(description.set, description.sample);
+  return describe_headed_text(description.set, description.sample, progress);
 }
 
 void write_description_text(const DataSet& set, std::FILE* out) {

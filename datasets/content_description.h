@@ -25,8 +25,9 @@ struct ContentDescription {
 };
 
 // Describes path. STATUS_OK, or STATUS_FAIL with the reason reported (a file that is not a
-// statistical file is told why it is not a headed text).
-int describe_data_file(const std::string& path, ContentDescription& description);
+// statistical file is told why it is not a headed text). progress may stop the pass over a
+// headed text.
+int describe_data_file(const std::string& path, ContentDescription& description, Progress* progress = nullptr);
 
 // The description as the parameter file that reads back to it: the parameter writer's text with
 // the statements of files written by other programs (tab delimiter, decimal comma, missing texts,

@@ -1,6 +1,7 @@
 #include "datasets/headed_text_description.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -491,7 +492,7 @@ bool is_headed_text(const std::string& path) {
   return sampler.heading(line, length, path);
 }
 
-int describe_headed_text(DataSet& set, HeadedTextSample& sample) {
+int describe_headed_text(DataSet& set, HeadedTextSample& sample, Progress* progress) {
   LineReader in;
   if (!in.open(set.data_path)) {
     set_message(input_open_message(set.data_path, in.open_result()));
@@ -510,8 +511,21 @@ int describe_headed_text(DataSet& set, HeadedTextSample& sample) {
   if (!ok && in.too_long()) set_message(format_message(message(NO_HEADING_MESSAGE), set.data_path.c_str()));
   if (ok) {
     try {
-      while (in.next(line, length)) sampler.add(line, length, in.too_long());
-      ok = sampler.finish(set, sample, set.data_path);
+      std::error_code size_error;
+      const auto file_size = static_cast<double>(std::filesystem::file_size(set.data_path, size_error));
+      double bytes = 0;  // about those read: the lines and their line ends
+      for (std::int64_t lines = 1; ok && in.next(line, length); ++lines) {
+        bytes += static_cast<double>(length) + 1;
+        sampler.add(line, length, in.too_long());
+        if (lines % PROGRESS_STEP != 0 || progress == nullptr) continue;
+        // The lines to come are reckoned from the share of the file read.
+        const auto total = size_error ? 0 : static_cast<std::int64_t>(static_cast<double>(lines) * file_size / bytes);
+        if (!progress->advance("describing", lines, std::max(total, lines))) {
+          set_message(message(STOPPED_MESSAGE));
+          ok = false;
+        }
+      }
+      ok = ok && sampler.finish(set, sample, set.data_path);
     } catch (const std::bad_alloc&) {
       set_message(message(88));
       ok = false;

@@ -17,6 +17,7 @@
 
 #include "datasets/data_reader.h"
 #include "datasets/data_set.h"
+#include "core/progress.h"
 
 namespace kolm {
 
@@ -85,8 +86,8 @@ class HeadedTextSampler {
 bool is_headed_text(const std::string& path);
 
 // Describes data_set.data_path from its content. STATUS_OK, or STATUS_FAIL with the reason
-// reported.
-int describe_headed_text(DataSet& data_set, HeadedTextSample& sample);
+// reported; progress (stage "describing") may stop it.
+int describe_headed_text(DataSet& data_set, HeadedTextSample& sample, Progress* progress = nullptr);
 
 // Makes variable i of a described file of the given kind, when its values allow it (a preview's
 // change). False (nothing changed) otherwise.

@@ -36,7 +36,7 @@ bool take_content_description(DataSet& set, const LoadRequest& request, ContentD
                               const MeasuredFields*& measured) {
   const ContentDescription* description = request.description;
   if (description == nullptr || description->set.data_path != set.data_path) {
-    if (describe_data_file(set.data_path, made) != STATUS_OK) return false;
+    if (describe_data_file(set.data_path, made, request.progress) != STATUS_OK) return false;
     description = &made;
   }
   const std::string name = set.name;

@@ -138,7 +138,8 @@ void load(Dialog& dialog, LoadBoxState& state) {
   if (request.param_path.empty() && !request.name.empty() && !request.data_path.empty() &&
       find_data_set(request.name) < 0 && content_kind(request.data_path) != ContentKind::None) {
     ui().set_wait_cursor(true);
-    const int described = describe_data_file(request.data_path, description);
+    const int described = describe_data_file(request.data_path, description, request.progress);
+    end_status_progress();
     ui().set_wait_cursor(false);
     if (described != STATUS_OK) return;  // reported
     const DescriptionChoice choice = run_description_box(description);

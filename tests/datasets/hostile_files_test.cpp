@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "data_set_fixture.h"
+#include "datasets/content_description.h"
 #include "datasets/data_reader.h"
 #include "datasets/load_data_set.h"
 #include "datasets/param_file.h"
@@ -185,6 +186,18 @@ TEST_F(HostileFilesTest, ReadingStopsWhenAsked) {
   EXPECT_EQ(stop.seen, PROGRESS_STEP);
   EXPECT_NE(diagnostics().text().find(message(STOPPED_MESSAGE)), std::string::npos) << diagnostics().text();
   EXPECT_TRUE(set.cache_name.empty());
+}
+
+// Describing a large headed file is a pass of its own: it reports how far it is and stops too.
+TEST_F(HostileFilesTest, DescribingStopsWhenAsked) {
+  std::string data = "a,b\n";
+  for (int r = 0; r < 5000; ++r) data.append(std::to_string(r)).append(",x\n");
+  files.write("headed.csv", data);
+  ContentDescription description;
+  StopAtOnce stop;
+  EXPECT_EQ(describe_data_file(files.file("headed.csv"), description, &stop), STATUS_FAIL);
+  EXPECT_EQ(stop.seen, PROGRESS_STEP);
+  EXPECT_NE(diagnostics().text().find(message(STOPPED_MESSAGE)), std::string::npos) << diagnostics().text();
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace kolm::batch {
 
-int run_describe(const Arguments& given, Progress*) {
+int run_describe(const Arguments& given, Progress* progress) {
   Arguments pairs;
   bool replace = false;
   for (const std::string& a : given) {
@@ -27,7 +27,7 @@ int run_describe(const Arguments& given, Progress*) {
   }
   if (!to.empty() && !outputs_may_be_written({to}, {data}, replace)) return 1;
   ContentDescription description;
-  if (describe_data_file(data, description) != STATUS_OK) return 1;  // the reason is on standard error
+  if (describe_data_file(data, description, progress) != STATUS_OK) return 1;  // the reason is on standard error
   if (to.empty()) {
     write_description_text(description.set, stdout);
     return 0;
