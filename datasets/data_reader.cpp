@@ -74,12 +74,6 @@ ReadingPlan& plan() {
   return current;
 }
 
-int reading_threads() {
-  if (plan().threads > 0) return plan().threads;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(cores, 1u, 16u));
-}
-
 // What one pass over the lines does with each of them.
 struct PassKind {
   bool measure = false;  // delimited: the widths of the fields, records without every field
@@ -501,6 +495,14 @@ int DataFileReader::run() {
 std::string error_listing_path() { return shell().scratch_dir + "errors"; }
 
 void set_reading_plan(const ReadingPlan& chosen) { plan() = chosen; }
+
+const ReadingPlan& reading_plan() { return plan(); }
+
+int reading_threads() {
+  if (plan().threads > 0) return plan().threads;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1u, 16u));
+}
 
 void set_output_formats(DataSet& data_set) {
   for (Variable& v : data_set.vars) {

@@ -33,6 +33,9 @@ struct ReadingPlan {
 };
 // The plan of every later reading (tests and the fuzz targets try others).
 void set_reading_plan(const ReadingPlan& plan);
+const ReadingPlan& reading_plan();
+// The threads a reading uses: the plan's, or as many as the machine has cores.
+int reading_threads();
 
 // Reads data_path into a new cache. Returns -1 when no usable cache could be built (the failure
 // has been reported), otherwise the number of errors listed (0 = clean). Afterwards the

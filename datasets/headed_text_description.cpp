@@ -14,7 +14,9 @@
 #include "core/status.h"
 #include "core/string_table.h"
 #include "datasets/input_file.h"
+#include "datasets/line_chunks.h"
 #include "datasets/line_reader.h"
+#include "datasets/ordered_work.h"
 #include "datasets/param_file.h"
 #include "datasets/report.h"
 
@@ -362,6 +364,53 @@ void HeadedTextSampler::add(char* line, size_t length, bool too_long) {
   for (int f = 0; f < columns; ++f) add_cell(tallies_[static_cast<size_t>(f)], fields_[static_cast<size_t>(f)]);
 }
 
+void HeadedTextSampler::start_stretch(const HeadedTextSampler& headed, std::int64_t first_record) {
+  delimiter_ = headed.delimiter_;
+  tallies_.assign(headed.tallies_.size(), Tally());
+  records_ = 0;
+  data_lines_ = 0;
+  line_number_ = static_cast<int>(first_record);  // the heading is line 1
+  complete_ = true;
+  hash_in_ragged_ = false;
+  ragged_.clear();
+  n_ragged_ = 0;
+}
+
+// A column's tally after the cells of a later stretch, as if they had come one by one.
+void HeadedTextSampler::merge_tally(Tally& into, const Tally& later) {
+  into.width = std::max(into.width, later.width);
+  into.padded = into.padded || later.padded;
+  for (size_t k = 0; k < later.first.size() && into.first.size() < static_cast<size_t>(MAX_FIRST_VALUES); ++k) {
+    into.first.push_back(later.first[k]);
+  }
+  if (later.overflow && !into.overflow) {
+    into.overflow = true;
+    into.distinct.clear();
+    into.distinct.shrink_to_fit();
+  }
+  for (size_t k = 0; !into.overflow && k < later.distinct.size(); ++k) track_distinct(into, later.distinct[k]);
+  // Once a column has shown a text its numbers are no longer counted.
+  if (into.counts[static_cast<int>(Cell::Text)] > 0) return;
+  for (size_t k = 0; k < std::size(into.counts); ++k) into.counts[k] += later.counts[k];
+  for (size_t k = 0; k < std::size(into.markers); ++k) into.markers[k] += later.markers[k];
+  into.point_decimals = std::max(into.point_decimals, later.point_decimals);
+  into.comma_decimals = std::max(into.comma_decimals, later.comma_decimals);
+  into.big = into.big || later.big;
+}
+
+void HeadedTextSampler::merge(const HeadedTextSampler& later) {
+  for (size_t f = 0; f < tallies_.size() && f < later.tallies_.size(); ++f) merge_tally(tallies_[f], later.tallies_[f]);
+  records_ += later.records_;
+  data_lines_ += later.data_lines_;
+  line_number_ += later.records_;
+  complete_ = complete_ && later.complete_;
+  hash_in_ragged_ = hash_in_ragged_ || later.hash_in_ragged_;
+  for (const auto& line : later.ragged_) {
+    if (ragged_.size() < static_cast<size_t>(MAX_RAGGED_LISTED)) ragged_.push_back(line);
+  }
+  n_ragged_ += later.n_ragged_;
+}
+
 bool HeadedTextSampler::finish(DataSet& set, HeadedTextSample& sample, const std::string& file) {
   if (n_ragged_ > 0) {
     std::string text = format_message(message(RAGGED_MESSAGE), file.c_str(), static_cast<int>(tallies_.size()));
@@ -492,6 +541,76 @@ bool is_headed_text(const std::string& path) {
   return sampler.heading(line, length, path);
 }
 
+namespace {
+
+// A stretch of the file and what its sampler found.
+struct SampledStretch {
+  LineChunk chunk;
+  HeadedTextSampler sampler;
+};
+
+// Samples the lines after the heading in chunks, on as many threads as a reading uses, merged
+// into headed in file order. False when progress stopped it (or the file could not be read), with
+// the message set.
+bool sample_stretches(HeadedTextSampler& headed, const std::string& path, Progress* progress) {
+  LineChunkSource source;
+  if (!source.open(path)) {
+    set_message(input_open_message(path, source.open_result()));
+    return false;
+  }
+  source.skip_line();
+  std::error_code size_error;
+  const auto file_size = static_cast<double>(std::filesystem::file_size(path, size_error));
+  double bytes = 0;
+  std::int64_t lines = 0;
+  bool out_of_memory = false;
+  const size_t block = reading_plan().chunk_bytes;
+  const auto fill = [&](SampledStretch& slot) {
+    try {
+      return source.next(slot.chunk, block);
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+      return false;
+    }
+  };
+  const auto work = [&headed](SampledStretch& slot) {
+    slot.sampler.start_stretch(headed, slot.chunk.first_record);
+    size_t at = 0;
+    char* line = nullptr;
+    size_t length = 0;
+    bool too_long = false;
+    while (slot.chunk.next_line(at, line, length, too_long)) slot.sampler.add(line, length, too_long);
+  };
+  const auto take = [&](SampledStretch& slot) {
+    headed.merge(slot.sampler);
+    const std::int64_t before = lines;
+    lines += slot.chunk.lines;
+    bytes += static_cast<double>(slot.chunk.size);
+    if (progress == nullptr) return true;
+    // The lines to come are reckoned from the share of the file read.
+    const auto total = size_error ? lines : static_cast<std::int64_t>(static_cast<double>(lines) * file_size / bytes);
+    for (std::int64_t done = (before / PROGRESS_STEP + 1) * PROGRESS_STEP; done <= lines; done += PROGRESS_STEP) {
+      if (!progress->advance("describing", done, std::max(total, lines))) {
+        set_message(message(STOPPED_MESSAGE));
+        return false;
+      }
+    }
+    return true;
+  };
+  if (!run_in_order<SampledStretch>(reading_threads(), fill, work, take)) return false;
+  if (out_of_memory) {
+    set_message(message(88));
+    return false;
+  }
+  if (source.read_failed()) {
+    set_message(format_message(message(61), path.c_str()));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int describe_headed_text(DataSet& set, HeadedTextSample& sample, Progress* progress) {
   LineReader in;
   if (!in.open(set.data_path)) {
@@ -509,23 +628,10 @@ int describe_headed_text(DataSet& set, HeadedTextSample& sample, Progress* progr
   }
   bool ok = !in.too_long() && sampler.heading(line, length, set.data_path);
   if (!ok && in.too_long()) set_message(format_message(message(NO_HEADING_MESSAGE), set.data_path.c_str()));
+  in.close();
   if (ok) {
     try {
-      std::error_code size_error;
-      const auto file_size = static_cast<double>(std::filesystem::file_size(set.data_path, size_error));
-      double bytes = 0;  // about those read: the lines and their line ends
-      for (std::int64_t lines = 1; ok && in.next(line, length); ++lines) {
-        bytes += static_cast<double>(length) + 1;
-        sampler.add(line, length, in.too_long());
-        if (lines % PROGRESS_STEP != 0 || progress == nullptr) continue;
-        // The lines to come are reckoned from the share of the file read.
-        const auto total = size_error ? 0 : static_cast<std::int64_t>(static_cast<double>(lines) * file_size / bytes);
-        if (!progress->advance("describing", lines, std::max(total, lines))) {
-          set_message(message(STOPPED_MESSAGE));
-          ok = false;
-        }
-      }
-      ok = ok && sampler.finish(set, sample, set.data_path);
+      ok = sample_stretches(sampler, set.data_path, progress) && sampler.finish(set, sample, set.data_path);
     } catch (const std::bad_alloc&) {
       set_message(message(88));
       ok = false;

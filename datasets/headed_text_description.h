@@ -63,9 +63,17 @@ class HeadedTextSampler {
 
   int delimiter() const { return delimiter_; }
 
+  // Stretches of the file sampled apart (on several threads) and merged in file order give what
+  // one sampler fed every line gives. A stretch's sampler starts from the one that read the
+  // heading line, at the data record first_record (1 for the line after the heading).
+  void start_stretch(const HeadedTextSampler& headed, std::int64_t first_record);
+  // Takes in what a sampler of the stretch that follows found.
+  void merge(const HeadedTextSampler& later);
+
  private:
   struct Tally;
   void add_cell(Tally& t, std::string_view field);
+  static void merge_tally(Tally& into, const Tally& later);
   static void track_distinct(Tally& t, std::string_view text);
 
   int delimiter_ = 0;

@@ -10,6 +10,7 @@
 
 #include "core/diagnostics.h"
 #include "data_set_fixture.h"
+#include "datasets/content_description.h"
 #include "datasets/data_reader.h"
 #include "datasets/param_file.h"
 
@@ -148,6 +149,47 @@ TEST_F(ChunkedReadingTest, EarlyStopAndEmptyFilesFailAlike) {
   std::string eleventh = format_message(message(159), 11);
   while (!eleventh.empty() && (eleventh.back() == '\n' || eleventh.back() == '\r')) eleventh.pop_back();
   EXPECT_NE(stopped.message.find(eleventh), std::string::npos) << stopped.message;
+}
+
+// A headed file described in stretches on several threads gets the description, the sample and
+// the refusal of one described line by line.
+TEST_F(ChunkedReadingTest, HeadedFilesGetTheSameDescription) {
+  const auto described = [this](const ReadingPlan& plan, const std::string& text) {
+    set_reading_plan(plan);
+    files.write("headed.csv", text);
+    ContentDescription d;
+    diagnostics().clear();
+    const int status = describe_data_file(files.file("headed.csv"), d);
+    std::string seen = std::to_string(status) + diagnostics().text() + "\n";
+    if (status == STATUS_OK && write_description_file(d.set, files.file("headed.txt"))) seen += files.read("headed.txt");
+    seen += std::to_string(d.sample.measured.records) + (d.sample.measured_complete ? " complete\n" : "\n");
+    for (size_t c = 0; c < d.sample.columns.size(); ++c) {
+      const SampledColumn& column = d.sample.columns[c];
+      seen += std::to_string(d.sample.measured.widths[c]) + (column.too_many_values ? " many" : "") +
+              (column.padded ? " padded" : "") + " " + std::to_string(column.decimals) + ":";
+      for (const std::string& v : column.first_values) seen += " " + v;
+      seen += " |";
+      for (const std::string& v : column.categories) seen += " " + v;
+      seen += "\n";
+    }
+    return seen;
+  };
+  std::string mixed = "Town;Income;Children;Code\n";
+  for (int r = 0; r < 120; ++r) {
+    std::string line = "Town" + std::to_string(r % (r < 60 ? 7 : 70)) + ";" + std::to_string(r * 7 % 1000) + "," +
+                       std::to_string(r % 3) + ";" + std::to_string(r % 5) + ";" + (r == 90 ? "x7" : std::to_string(r));
+    mixed += line + (r % 4 == 0 ? "\r\n" : "\n");
+    if (r == 30) mixed += "NA; NA ;;\n";
+    if (r == 45) mixed += std::string(9000, 'z') + "\n";
+  }
+  std::string ragged = "a,b\n";
+  for (int r = 0; r < 40; ++r) ragged += r % 3 == 0 ? "1\n" : "1,2\n";
+  for (const std::string& text : {mixed, ragged, std::string("a,b\n1,2")}) {
+    const std::string whole = described(ReadingPlan{1, size_t{1} << 20}, text);
+    for (const ReadingPlan& plan : {ReadingPlan{3, 1}, ReadingPlan{2, 40}, ReadingPlan{4, 333}}) {
+      EXPECT_EQ(described(plan, text), whole) << plan.threads << " threads, chunks of " << plan.chunk_bytes;
+    }
+  }
 }
 
 }  // namespace
