@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "datasets/cache_layout.h"
+#include "formats/cache_block_reader.h"
 #include "platform/byte_io.h"
 #include "datasets/report.h"
 #include "datasets/statistics.h"
@@ -67,18 +68,18 @@ void add_to_histogram(FineHistogram& h, const DataSet& set, const unsigned char*
 // time.
 int fill_histograms(DataSet& set, std::vector<FineHistogram>& lists, bool second) {
   const std::string path = cache_path(set);
-  CacheReader reader;
-  if (!reader.open(path, set.record_size)) return fail(format_message(message(61), path.c_str()));
+  CacheBlockReader reader;
+  if (!reader.open(path, set.record_size, records_per_block(set))) return fail(format_message(message(61), path.c_str()));
   DataSetsState& state = data_sets();
   const bool filter = second && state.condition_active && state.evaluate_condition;
   const std::int32_t selected_before = state.n_selected_units;
   const auto record_size = static_cast<size_t>(set.record_size);
   std::vector<unsigned char> keep;
   for (std::int64_t r = 0; r < set.n_units;) {
-    const unsigned char* block = nullptr;
-    size_t count = reader.next_block(block);
-    if (count == 0) return fail(format_message(message(280), path.c_str()));
-    count = static_cast<size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), set.n_units - r));
+    int got = 0;
+    const unsigned char* block = reader.next(got);
+    if (block == nullptr || got <= 0) return fail(format_message(message(280), path.c_str()));
+    const auto count = static_cast<size_t>(std::min<std::int64_t>(got, set.n_units - r));
     const unsigned char* selected = filter ? block_selection(block, count, record_size, keep) : nullptr;
     for (FineHistogram& h : lists) add_to_histogram(h, set, block, count, record_size, selected);
     r += static_cast<std::int64_t>(count);

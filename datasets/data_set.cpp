@@ -65,13 +65,11 @@ DataSet* data_set_at(int slot) {
 
 DataSet* current_data_set() { return data_set_at(data_sets().current_data_set); }
 
-bool same_text_nocase(const std::string& a, const std::string& b) {
+bool same_text_nocase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
+    if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/variable_kinds.h"
@@ -141,7 +142,8 @@ bool alloc_class_arrays(Variable& variable);
 // Makes the category code and label arrays again, empty.
 bool alloc_category_arrays(Variable& variable);
 
-// Comparison without regard to ASCII case.
-bool same_text_nocase(const std::string& a, const std::string& b);
+// Comparison without regard to ASCII case (whatever the locale: codes and names compare alike
+// everywhere).
+bool same_text_nocase(std::string_view a, std::string_view b);
 
 }  // namespace kolm

@@ -21,15 +21,6 @@ constexpr int MISSING_CODE_MESSAGE = 863;  // variable number, long name, text
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Category codes are compared without regard to (ASCII) case.
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
-
 constexpr size_t PACKED_CODE = 8;
 
 // text (at most PACKED_CODE characters) lower-cased into one word.
@@ -112,7 +103,7 @@ int RecordBuilder::code_index(size_t i, std::string_view text) const {
     return -1;
   }
   for (size_t c = 0; c < codes.size(); ++c) {
-    if (equal_nocase(text, codes[c])) return static_cast<int>(c);
+    if (same_text_nocase(text, codes[c])) return static_cast<int>(c);
   }
   return -1;
 }
@@ -151,7 +142,7 @@ void RecordBuilder::list_value(size_t i, std::string_view text, int message_numb
 bool RecordBuilder::is_missing_text(std::string_view text) const {
   const std::string_view trimmed = trim_blanks(text);
   for (const std::string& missing : set_.missing_texts) {
-    if (equal_nocase(trimmed, missing)) return true;
+    if (same_text_nocase(trimmed, missing)) return true;
   }
   return false;
 }
@@ -259,7 +250,7 @@ void RecordBuilder::categorial(size_t i, std::string_view text) {
   if (set_.labels_in_data) {
     const std::string_view label = trim_blanks(text);
     for (size_t c = 0; c < v.category_labels.size(); ++c) {
-      if (equal_nocase(label, v.category_labels[c])) {
+      if (same_text_nocase(label, v.category_labels[c])) {
         put_le32(at(i), static_cast<std::int32_t>(c));
         return;
       }

@@ -34,17 +34,6 @@ constexpr int MISSING_CODE_MESSAGE = 863;
 constexpr int NUMBER_ID_WIDTH = 24;          // "%.17g" of any double fits
 constexpr size_t WRITE_BLOCK = 1 << 20;
 
-// Codes are compared without regard to (ASCII) case, without a copy per value.
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
-
 bool fail(const std::string& text) {
   set_message(text);
   report_failure(STATUS_FAIL);
@@ -282,7 +271,7 @@ void CacheSink::categorial_value(size_t i, const ForeignValue& value, bool is_st
   const std::string_view text = trim_blanks(value.text);
   if (text.empty()) return missing(i);
   for (const CategoryKey& key : text_keys_[i]) {
-    const bool same = key.rank == 0 ? equal_nocase(text, key.text) : std::string_view(key.text) == text;
+    const bool same = key.rank == 0 ? same_text_nocase(text, key.text) : std::string_view(key.text) == text;
     if (same) {
       put_le32(at(i), key.category);
       return;

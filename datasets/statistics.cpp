@@ -7,6 +7,7 @@
 #include "datasets/cache_layout.h"
 #include "datasets/data_reader.h"
 #include "datasets/value_range.h"
+#include "formats/cache_block_reader.h"
 #include "platform/byte_io.h"
 #include "datasets/moments.h"
 #include "datasets/report.h"
@@ -272,6 +273,10 @@ void distribute(Variable& v, const DistributionColumn& c, const unsigned char* b
 
 }  // namespace
 
+int records_per_block(const DataSet& set) {
+  return std::max(1, static_cast<int>((size_t{1} << 20) / static_cast<size_t>(std::max(set.record_size, 1))));
+}
+
 const unsigned char* block_selection(const unsigned char* block, size_t count, size_t record_size,
                                      std::vector<unsigned char>& keep) {
   DataSetsState& state = data_sets();
@@ -306,18 +311,21 @@ int compute_distributions(DataSet& set, const std::string& cache, bool second_se
   }
   std::vector<ShiftedSums> sums;
   if (!fresh_sums(set, sums)) return 0;
-  CacheReader reader;
-  if (!reader.open(cache, set.record_size)) { fail(format_message(message(61), cache.c_str())); return 0; }
+  CacheBlockReader reader;
+  if (!reader.open(cache, set.record_size, records_per_block(set))) {
+    fail(format_message(message(61), cache.c_str()));
+    return 0;
+  }
   state.n_selected_units = 0;
   std::vector<unsigned char> keep;
   const auto record_size = static_cast<size_t>(set.record_size);
   // A block of records at a time, one variable after the other: each variable's sums still take
   // the records in file order.
   for (std::int64_t r = 0; r < set.n_units;) {
-    const unsigned char* block = nullptr;
-    size_t count = reader.next_block(block);
-    if (count == 0) { fail(format_message(message(280), cache.c_str())); return 0; }
-    count = static_cast<size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), set.n_units - r));
+    int got = 0;
+    const unsigned char* block = reader.next(got);
+    if (block == nullptr || got <= 0) { fail(format_message(message(280), cache.c_str())); return 0; }
+    const auto count = static_cast<size_t>(std::min<std::int64_t>(got, set.n_units - r));
     const unsigned char* selected = block_selection(block, count, record_size, keep);
     for (const DistributionColumn& c : columns) {
       distribute(set.vars[c.variable], c, block, count, record_size, selected, sums[c.variable], filtering);

@@ -21,6 +21,9 @@ int compute_classes(DataSet& data_set, bool skip_explicit, bool second_set);
 // Counts the units per class of the marked variables. Returns 1, or 0 on failure (reported).
 int compute_distributions(DataSet& data_set, const std::string& cache, bool second_set);
 
+// Records a block of a pass over the cache holds: about a megabyte of them.
+int records_per_block(const DataSet& data_set);
+
 // The records of a block that the active condition selects (keep[k] == 1), counted into the
 // selected units; nullptr when no condition is active (every record counts).
 const unsigned char* block_selection(const unsigned char* block, size_t count, size_t record_size,

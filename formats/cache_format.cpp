@@ -56,18 +56,6 @@ const unsigned char* CacheReader::next() {
   return record;
 }
 
-size_t CacheReader::next_block(const unsigned char*& records) {
-  if (file_ == nullptr) return 0;
-  if (position_ + record_size_ > filled_) {
-    filled_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-    position_ = 0;
-  }
-  const size_t count = (filled_ - position_) / record_size_;
-  records = buffer_.data() + position_;
-  position_ += count * record_size_;
-  return count;
-}
-
 void CacheReader::close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;

@@ -28,9 +28,6 @@ class CacheReader {
   bool open(const std::string& path, int record_size);
   // The next record, or nullptr at the end of the file or on a short read.
   const unsigned char* next();
-  // The next whole records, as many as the buffer holds: their count (0 at the end of the file or
-  // on a short read), records set to the first of them.
-  size_t next_block(const unsigned char*& records);
   void close();
 
  private:
