@@ -30,6 +30,8 @@ const VariableChoice* remembered_variable_choice(const std::string& dialog, cons
   return it == map.end() ? nullptr : &it->second;
 }
 
+void forget_variable_choices() { choices().by_key.clear(); }
+
 std::string variable_name(const DataSet& set, int v) {
   return v >= 0 && v < static_cast<int>(set.vars.size()) ? set.vars[static_cast<size_t>(v)].long_name : std::string();
 }

@@ -23,6 +23,9 @@ void remember_variable_choice(const std::string& dialog, const DataSet& set, con
 // The choice kept for the dialog on set, or nullptr when there is none.
 const VariableChoice* remembered_variable_choice(const std::string& dialog, const DataSet& set);
 
+// Forgets every choice (a new session on the same process, as the tests start).
+void forget_variable_choices();
+
 // The long names of the variables at the indexes vars.
 std::vector<std::string> variable_names(const DataSet& set, const std::vector<int>& vars);
 // The name of the variable at index v, "" for -1.

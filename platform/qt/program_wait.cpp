@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/process.h"
+#include "platform/qt/control_widgets.h"
 #include "platform/qt/dialog_host.h"
 
 namespace kolm {
@@ -44,7 +45,7 @@ constexpr int POLL_MS = 100;
 int wait_for_program_painting(int pid, const std::string& text) {
   int exit_code = -1;
   if (process_ended(pid, exit_code)) return exit_code;
-  WaitingNotice notice(dialog_owner_window(), QString::fromStdString(text));
+  WaitingNotice notice(dialog_owner_window(), with_line_breaks(text));
   QTimer poll;
   poll.setInterval(POLL_MS);
   QObject::connect(&poll, &QTimer::timeout, &notice, [&notice, &exit_code, pid] {

@@ -12,6 +12,7 @@
 
 #include "analyses/crosstab_list.h"
 #include "analyses/ui/table_dialogs.h"
+#include "analyses/ui/variable_choices.h"
 #include "core/errors.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
@@ -81,6 +82,7 @@ class TableDialogTest : public ::testing::TestWithParam<int> {
     shell().working_dir = scratch.dir();
     reset_data_sets();
     reset_crosstab_list();
+    forget_variable_choices();  // each test starts as a new run of the program
     reset_dialog_host();
     set_dialog_text_resolver([](int n) { return std::string(message(n)); });
     reset_output();

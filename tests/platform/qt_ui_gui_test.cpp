@@ -278,9 +278,9 @@ TEST(QtUi, WaitingForAProgramKeepsTheWindowsPainting) {
   });
   QElapsedTimer clock;
   clock.start();
-  EXPECT_TRUE(ui.start_program({{"/bin/sleep", "1"}, true, "", "Close the editor window to go on."}));
+  EXPECT_TRUE(ui.start_program({{"/bin/sleep", "1"}, true, "", "The editor shows a.txt.\rClose the editor window to go on."}));
   EXPECT_GE(clock.elapsed(), 900);
-  EXPECT_EQ(shown, "Close the editor window to go on.");
+  EXPECT_EQ(shown, "The editor shows a.txt.\nClose the editor window to go on.");  // a message's line break
   EXPECT_TRUE(still_open_after_escape);
   EXPECT_GE(paints_during_wait, 1);
   EXPECT_TRUE(application_modal);
