@@ -1,6 +1,7 @@
 // The set-up checks of a clustering and the information box about a .PCS file.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "analyses/clustering.h"
@@ -55,6 +56,13 @@ Status build_clustering_request(const ClusteringSetup& setup, const std::string&
       if (read_pcs_path(file.get(), setup.pcs_path, request.matrix_path, text) == STATUS_OK)
         read_pcs_path(file.get(), setup.pcs_path, request.plane_path, text);
       faults += text;
+      // A file of an analysis that saved no factor is refused here, while the set-up is still open,
+      // rather than by the run after it closed.
+      PcsHead head;
+      std::rewind(file.get());
+      if (text.empty() && read_pcs_head(file.get(), head) &&
+          (head.params.n_factors_saved < 1 || head.params.n_active_objects < 1))
+        faults += format_message(message(868), setup.pcs_path.c_str());
     }
   }
   check_field(setup.classes, CLUSTER_MIN_CLASSES, CLUSTER_MAX_CLASSES, 755,

@@ -67,15 +67,17 @@ Status collect_tables(const std::string& target, int& copied) {
   return STATUS_OK;
 }
 
-bool choose_and_collect_tables(const std::function<void(const std::string&)>& tell) {
+bool choose_and_collect_tables(const std::function<void(const std::string&)>& tell, const std::string& initial_dir,
+                               std::string* chosen) {
   FileChooserRequest request;
   request.title = message(454);
   request.mode = FileChooserMode::Save;
   request.filters = {{"Text Files (*.TXT)", "*.TXT"}};
   request.default_extension = "TXT";
-  request.initial_dir = shell().working_dir;
+  request.initial_dir = initial_dir.empty() ? shell().working_dir : initial_dir;
   std::vector<std::string> paths;
   if (!ui().choose_file(request, paths) || paths.empty() || paths[0].empty()) return false;
+  if (chosen != nullptr) *chosen = paths[0];
   int copied = 0;
   if (collect_tables(paths[0], copied) != STATUS_OK) {
     report_error(STATUS_FAIL);
@@ -85,12 +87,14 @@ bool choose_and_collect_tables(const std::function<void(const std::string&)>& te
   return true;
 }
 
-void offer_to_collect_tables(const std::function<void(const std::string&)>& tell) {
+void offer_to_collect_tables(const std::function<void(const std::string&)>& tell, const std::string& initial_dir,
+                             std::string* chosen) {
   const int n = static_cast<int>(crosstab_list().tables.size());
   if (n == 0) return;
   const std::string text = format_message(message(441), n, message(830)) + message(466);
   const std::string caption = format_message(message(495), message(830), 105);
-  if (ui().message_box(text, caption, BOX_YES_NO | BOX_ICON_WARNING) == ANSWER_YES) choose_and_collect_tables(tell);
+  if (ui().message_box(text, caption, BOX_YES_NO | BOX_ICON_WARNING) == ANSWER_YES)
+    choose_and_collect_tables(tell, initial_dir, chosen);
 }
 
 namespace {

@@ -45,11 +45,15 @@ Status collect_tables(const std::string& target, int& copied);
 // Step by step as the user sees it: the save-file chooser (title message 454), then
 // collect_tables; a failure is shown with report_error. tell receives the closing line (message
 // 456) for the output pane. False when cancelled or failed.
-bool choose_and_collect_tables(const std::function<void(const std::string&)>& tell);
+// The chooser opens in initial_dir (empty: the working folder); chosen, when given, receives the
+// file the tables went to.
+bool choose_and_collect_tables(const std::function<void(const std::string&)>& tell,
+                               const std::string& initial_dir = "", std::string* chosen = nullptr);
 
 // The leave question: when tables wait, a yes/no box (messages 441 with 830, and 466; caption
 // 495 with 830 and 105); "yes" runs choose_and_collect_tables.
-void offer_to_collect_tables(const std::function<void(const std::string&)>& tell);
+void offer_to_collect_tables(const std::function<void(const std::string&)>& tell, const std::string& initial_dir = "",
+                             std::string* chosen = nullptr);
 
 // The saved-table list dialog's heading and lines.
 std::string saved_tables_heading();

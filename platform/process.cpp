@@ -14,6 +14,12 @@ namespace kolm {
 
 namespace {
 
+int exit_code_of(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
 int wait_for(pid_t pid, std::string* error) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
@@ -21,9 +27,7 @@ int wait_for(pid_t pid, std::string* error) {
     if (error != nullptr) *error = std::string("waitpid: ") + std::strerror(errno);
     return -1;
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  return exit_code_of(status);
 }
 
 // posix_spawn reports exec failures (missing file, no permission) through its result in current
@@ -67,6 +71,35 @@ ProcessOutcome run_process(const std::vector<std::string>& argv, bool wait) {
     outcome.exit_code = 0;
   }
   return outcome;
+}
+
+ProcessOutcome start_waited_process(const std::vector<std::string>& argv, int& pid) {
+  ProcessOutcome outcome;
+  if (argv.empty() || argv[0].empty()) {
+    outcome.error = "no program given";
+    return outcome;
+  }
+  pid_t child = 0;
+  const int rc = spawn(argv, false, child);
+  if (rc != 0) {
+    outcome.error = argv[0] + ": " + std::strerror(rc);
+    return outcome;
+  }
+  outcome.started = true;
+  pid = static_cast<int>(child);
+  return outcome;
+}
+
+bool process_ended(int pid, int& exit_code) {
+  int status = 0;
+  pid_t got = 0;
+  do {
+    got = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+  } while (got < 0 && errno == EINTR);
+  if (got == 0) return false;
+  // A pid that cannot be waited for (already reaped) is over as well: nothing is left to wait for.
+  exit_code = got < 0 ? -1 : exit_code_of(status);
+  return true;
 }
 
 }  // namespace kolm

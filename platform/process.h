@@ -17,4 +17,11 @@ struct ProcessOutcome {
 // session and is reaped in the background, so no zombie stays behind.
 ProcessOutcome run_process(const std::vector<std::string>& argv, bool wait);
 
+// Starts argv as run_process does with wait, but returns at once: the caller, which keeps its
+// windows alive meanwhile, asks process_ended until the program ended. pid is set when started.
+ProcessOutcome start_waited_process(const std::vector<std::string>& argv, int& pid);
+// True once the program pid started by start_waited_process ended (and was reaped), with its exit
+// status as run_process gives it; false while it runs.
+bool process_ended(int pid, int& exit_code);
+
 }  // namespace kolm

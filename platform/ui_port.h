@@ -43,6 +43,9 @@ struct ProgramLaunch {
   std::vector<std::string> argv;  // argv[0] is the program's path
   bool wait = false;              // run and wait for the end, or start and return at once
   std::string title;              // console or window title where the platform has one
+  // With wait: what a window says while the program runs, the caller's windows painted behind it
+  // and closed to input (empty: the platform's plain wait).
+  std::string waiting_text;
 };
 
 class Ui {

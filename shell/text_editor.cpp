@@ -79,6 +79,8 @@ void open_text_file(const std::string& path, int line, int run_mode, int plain) 
   ProgramLaunch launch;
   launch.argv = editor_arguments(path, line, run_mode, plain);
   launch.wait = run_mode == EDITOR_WAIT;
+  // The windows keep painting while the user works in the editor, and say how to go on.
+  if (launch.wait) launch.waiting_text = format_message(message(971), path.c_str());
   const bool started = ui().start_program(launch);
   if (!started && launch.wait) show_error_box(format_message(message(282), launch.argv[0].c_str()));
 }

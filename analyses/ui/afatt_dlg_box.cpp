@@ -2,10 +2,12 @@
 // between the active, available and supplementary lists), weight and object names, the output
 // folder and the statistics of selected variables. Validation and OK are in afatt_setup_ok.cpp.
 
+#include <algorithm>
 #include <string>
 
 #include "analyses/ui/afatt_dlg_box.h"
 #include "analyses/ui/afatt_setup.h"
+#include "analyses/ui/variable_choices.h"
 #include "datasets/ui/data_set_files.h"
 #include "datasets/ui/data_set_lists.h"
 #include "datasets/documentation.h"
@@ -81,6 +83,29 @@ void fill_label_and_weight_lists(Dialog& dialog, SetupState& state, DataSet& set
   dialog.set_selection(WEIGHT, 0);
 }
 
+void choose_weight(Dialog& dialog, SetupState& state);
+
+// The roles last confirmed on this data set, set again on the variables still there and eligible;
+// a correspondence table whose variables no longer are of one kind starts afresh.
+void restore_roles(SetupState& state, DataSet& set, const VariableChoice& last) {
+  const auto named = [](const std::vector<std::string>& names, const Variable& v) {
+    return std::find(names.begin(), names.end(), v.long_name) != names.end();
+  };
+  bool counts = false;
+  bool categories = false;
+  for (const Variable& v : set.vars) {
+    if (v.role == ROLE_AVAILABLE && (named(last.first, v) || named(last.second, v)))
+      (v.kind == COUNT ? counts : categories) = true;
+  }
+  if (!state.is_pca && counts && categories) return;
+  for (Variable& v : set.vars) {
+    if (v.role != ROLE_AVAILABLE) continue;
+    if (named(last.first, v)) v.role = ROLE_ACTIVE;
+    else if (named(last.second, v)) v.role = ROLE_SUPPLEMENTARY;
+  }
+  if (!state.is_pca && (counts || categories)) state.ca_mode = counts ? CA_MODE_COUNT : CA_MODE_CATEGORIAL;
+}
+
 void choose_data_set(Dialog& dialog, SetupState& state) {
   const int listed = dialog.selection(DATA_SETS);
   if (listed < 0) return;
@@ -88,16 +113,26 @@ void choose_data_set(Dialog& dialog, SetupState& state) {
   DataSet* set = data_set_at(slot);
   if (set == nullptr || slot == state.slot) return;
   state.slot = slot;
+  state.ca_mode = CA_MODE_UNDECIDED;
   for (Variable& v : set->vars) v.role = eligible(v, state.is_pca) ? ROLE_AVAILABLE : ROLE_NONE;
+  const VariableChoice* last = remembered_variable_choice(afatt_setup::choice_name(state), *set);
+  if (last != nullptr) restore_roles(state, *set, *last);
   fill_role_lists(dialog, state);
   state.weight_var = -1;
   fill_label_and_weight_lists(dialog, state, *set);
+  if (last != nullptr) {
+    const int label = line_of_variable(*set, state.labels, last->label, 1);
+    if (label > 0) dialog.set_selection(LABEL_VAR, label);
+    const int weight = line_of_variable(*set, state.weights, last->weight, 1);
+    if (weight > 0) {
+      dialog.set_selection(WEIGHT, weight);
+      choose_weight(dialog, state);
+    }
+  }
   dialog.set_text(ACTIVE_OBJECTS, std::to_string(set->n_units));
   dialog.set_text(SUPP_OBJECTS, "0");
-  if (!state.is_pca) {
-    state.ca_mode = CA_MODE_UNDECIDED;
-    dialog.enable(WEIGHT, true);
-  }
+  // A table of counts carries its own totals: it takes no weight.
+  if (!state.is_pca) dialog.enable(WEIGHT, state.ca_mode != CA_MODE_COUNT);
 }
 
 // Correspondences: the lines leaving the available list must keep the table one kind. False
@@ -192,7 +227,10 @@ void show_statistics(Dialog& dialog, SetupState& state) {
 
 void choose_output_folder(Dialog& dialog) {
   std::string folder;
-  if (!ui().choose_folder(message(576), shell().working_dir, folder) || folder.empty()) return;
+  // The chooser opens on the folder in the field (that of the last analysis, or the one typed).
+  const std::string typed = resolve_in_folder(shell().working_dir, dialog.text(FOLDER));
+  const std::string start = !dialog.text(FOLDER).empty() && is_directory(typed) ? typed : shell().working_dir;
+  if (!ui().choose_folder(message(576), start, folder) || folder.empty()) return;
   if (folder.size() > MAX_FOLDER || !is_directory(folder)) {
     ui().message_box(format_message(message(578), folder.c_str()), "KOLMEN error!", BOX_OK | BOX_ICON_WARNING);
     return;

@@ -21,6 +21,9 @@ struct SetupState {
 
 DataSet* data_set_in_use(const SetupState& state);
 
+// The name the variables chosen are kept under: each analysis keeps its own.
+inline const char* choice_name(const SetupState& state) { return state.is_pca ? "AfattDlgBox/ACOMP" : "AfattDlgBox/ACORR"; }
+
 // Fills the request from the dialog's fields. Every failing check appends its message; false
 // when one failed.
 bool gather_request(Dialog& dialog, const SetupState& state, FactorialRequest& request);

@@ -8,6 +8,7 @@
 
 #include "analyses/ui/afatt_dlg_box.h"
 #include "analyses/ui/afatt_setup.h"
+#include "analyses/ui/variable_choices.h"
 #include "datasets/input_guard.h"
 #include "platform/paths.h"
 #include "core/errors.h"
@@ -183,6 +184,15 @@ void confirm(Dialog& dialog, const SetupState& state) {
     return;
   }
   copy_back_column_names();
+  // The roles as the user set them (before the layout), offered again on this data set.
+  VariableChoice choice;
+  for (size_t i = 0; i < request.roles.size() && i < set.vars.size(); ++i) {
+    if (request.roles[i] == ROLE_ACTIVE) choice.first.push_back(set.vars[i].long_name);
+    if (request.roles[i] == ROLE_SUPPLEMENTARY) choice.second.push_back(set.vars[i].long_name);
+  }
+  choice.weight = variable_name(set, request.weight_var);
+  choice.label = variable_name(set, request.label_var);
+  remember_variable_choice(choice_name(state), set, choice);
   dialog.end(STATUS_OK);
 }
 

@@ -67,8 +67,8 @@ enum : int { LINE_1 = 935, LINE_2 = 936, LINE_3 = 937, CANCEL_BUTTON = 939 };
 namespace kolm {
 
 // The set-up for command 15: DIALOG_OK with the checked request, or nonger_box::CANCELLED.
-// initial_pcs fills the .PCS field.
-int run_nonger_box(const std::string& initial_pcs, ClusteringRequest& request);
+// The fields start from typed, which takes what was typed when the set-up is confirmed.
+int run_nonger_box(ClusteringSetup& typed, ClusteringRequest& request);
 
 // The progress window, modeless; on_cancel runs when the user presses Cancel or closes it.
 std::shared_ptr<Dialog> open_ng_info_box(std::function<void()> on_cancel);
@@ -151,7 +151,7 @@ void install_clustering_commands(MainWindow& window);
 
 // Process-wide state of the clustering dialogs: the set-up's .PCS path and the running session.
 struct ClusteringUiState {
-  std::string pcs_path;             // the set-up's field, kept between runs
+  ClusteringSetup typed;            // the set-up's fields as last confirmed, kept between runs
   std::string factorial_pcs_seen;   // the last factorial analysis's .PCS when the set-up last opened
   std::shared_ptr<ClusteringSession> session;
 };

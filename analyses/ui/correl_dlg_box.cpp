@@ -8,6 +8,7 @@
 #include "analyses/table_batch_commands.h"
 #include "analyses/ui/table_dialog_parts.h"
 #include "analyses/ui/table_dialogs.h"
+#include "analyses/ui/variable_choices.h"
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/shell_state.h"
@@ -26,6 +27,7 @@ using namespace correl_dlg_box;
 constexpr table_dialog::CasesControls CASES{ALL_CASES, CONDITION_CASES, ALL_VARS, ALL_VARS_STAT, IDS_AS_NUMBERS,
                                             CONDITION};
 constexpr int STATS_COMMAND_STATE = 22;  // the distribution report run from this dialog
+constexpr const char* CHOICE_NAME = "CorrelDlgBox";
 
 struct CorrelState {
   int slot = -1;
@@ -49,6 +51,15 @@ void choose_data_set(Dialog& dialog, CorrelState& state) {
   dialog.set_text(VARIABLES_LABEL, message(any ? 491 : 523));
   for (int id : {VARIABLES, VARIABLES_STATS, WEIGHT_LIST}) dialog.enable(id, any);
   table_dialog::reset_cases(dialog, CASES);
+  // The variables last correlated in this data set are chosen again.
+  if (const VariableChoice* last = remembered_variable_choice(CHOICE_NAME, *set)) {
+    for (const std::string& name : last->first) {
+      const int line = line_of_variable(*set, state.numeric, name);
+      if (line >= 0) dialog.set_item_selected(VARIABLES, line, true);
+    }
+    const int weight = line_of_variable(*set, state.listed.weights, last->weight, 1);
+    if (weight > 0) dialog.set_selection(WEIGHT_LIST, weight);
+  }
 }
 
 std::vector<int> chosen_variables(const Dialog& dialog, const CorrelState& state) {
@@ -85,6 +96,7 @@ void compute(Dialog& dialog, const CorrelState& state) {
     report_error(STATUS_FAIL);
     return;
   }
+  remember_variable_choice(CHOICE_NAME, *set, {variable_names(*set, request.vars), {}, variable_name(*set, request.weight_var), ""});
   append_to_log(correlation_batch_command(request, dialog.checked(IDS_AS_NUMBERS), result.report_path) + "\n");
   open_text_file(result.report_path, 1, EDITOR_NO_WAIT, 0);
 }

@@ -10,6 +10,7 @@
 #include "analyses/table_batch_commands.h"
 #include "analyses/ui/table_dialog_parts.h"
 #include "analyses/ui/table_dialogs.h"
+#include "analyses/ui/variable_choices.h"
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/shell_state.h"
@@ -27,6 +28,7 @@ using namespace cross_dlg_box;
 
 constexpr table_dialog::CasesControls CASES{ALL_CASES, CONDITION_CASES, ALL_VARS, ALL_VARS_STAT, IDS_AS_NUMBERS,
                                             CONDITION};
+constexpr const char* CHOICE_NAME = "CrossDlgBox";
 constexpr int WARNING_STATUS = 3;  // a warning box: the table stands, one test is left out
 
 struct CrossState {
@@ -38,6 +40,8 @@ struct CrossState {
 DataSet* chosen_set(const CrossState& state) { return data_set_at(state.slot); }
 
 void tell_pane(const std::string& line) { print_line(line, 0, 1); }
+
+void choose_variable(Dialog& dialog, const CrossState& state);
 
 void choose_data_set(Dialog& dialog, CrossState& state) {
   const int slot = slot_of_listed(dialog.selection(DATA_SETS));
@@ -54,6 +58,17 @@ void choose_data_set(Dialog& dialog, CrossState& state) {
   for (int id : {ROW_LIST, ROW_STAT, COL_LIST, COL_STAT, WEIGHT_LIST}) dialog.enable(id, any);
   dialog.enable(MAKE, false);
   table_dialog::reset_cases(dialog, CASES);
+  // The table last made from this data set is proposed again, with its weight.
+  if (const VariableChoice* last = remembered_variable_choice(CHOICE_NAME, *set)) {
+    const int row = last->first.empty() ? -1 : line_of_variable(*set, state.categorial, last->first.front());
+    const int col = last->second.empty() ? -1 : line_of_variable(*set, state.categorial, last->second.front());
+    if (row < 0 || col < 0) return;
+    dialog.set_selection(ROW_LIST, row);
+    dialog.set_selection(COL_LIST, col);
+    choose_variable(dialog, state);
+    const int weight = line_of_variable(*set, state.listed.weights, last->weight, 1);
+    if (weight > 0) dialog.set_selection(WEIGHT_LIST, weight);
+  }
 }
 
 // Both variables chosen: the table can be made; their common weight, if any, is proposed.
@@ -114,6 +129,7 @@ void make_table(Dialog& dialog, CrossState& state) {
   const Variable& row = set->vars[static_cast<size_t>(request.row_var)];
   const Variable& col = set->vars[static_cast<size_t>(request.col_var)];
   remember_table({set->name, row.long_name, col.long_name, result.report_path, request.weight_var >= 0});
+  remember_variable_choice(CHOICE_NAME, *set, {{row.long_name}, {col.long_name}, variable_name(*set, request.weight_var), ""});
   append_to_log(crosstab_batch_command(request, dialog.checked(IDS_AS_NUMBERS), result.report_path) + "\n");
   dialog.enable(SAVED_TABLES, true);
   warn_untested(result.count_test);
@@ -129,7 +145,7 @@ void show_variable(const Dialog& dialog, const CrossState& state, int list) {
 
 // The leave button and the window's close box: the tables made so far are offered for collecting.
 void leave(Dialog& dialog) {
-  offer_to_collect_tables(tell_pane);
+  offer_tables_where_last(tell_pane);
   dialog.end(DIALOG_OK);
 }
 

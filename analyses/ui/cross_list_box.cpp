@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analyses/crosstab_list.h"
+#include "analyses/ui/table_dialog_parts.h"
 #include "analyses/ui/table_dialogs.h"
 #include "core/errors.h"
 #include "shell/output.h"
@@ -43,7 +44,7 @@ bool command(Dialog& dialog, const DialogEvent& event) {
       return true;
     }
     case COLLECT:
-      choose_and_collect_tables([](const std::string& text) { print_line(text, 0, 1); });
+      collect_tables_where_last([](const std::string& text) { print_line(text, 0, 1); });
       fill(dialog);
       return true;
     case CLOSE: dialog.end(DIALOG_OK); return true;

@@ -47,6 +47,13 @@ void confirm(Dialog& dialog, const CountBox& box) {
     report_error(STATUS_FAIL);
     return;
   }
+  // No factor saved leaves the .PCS file without object coordinates, so no clustering can use it:
+  // that is the user's choice only when confirmed (No, the default, goes back to the field).
+  if (counts.saved == 0 &&
+      ui().message_box(message(970), message(600), BOX_YES_NO | BOX_ICON_WARNING | BOX_DEFAULT_SECOND) != ANSWER_YES) {
+    dialog.set_focus(SAVED);
+    return;
+  }
   *box.counts = counts;
   dialog.end(STATUS_OK);
 }
@@ -71,12 +78,15 @@ void init(Dialog& dialog, const CountBox& box) {
   dialog.set_help_topic(HELP_TOPIC);
   dialog.set_title(message(600));
   dialog.set_text(TEXT, std::string(message(601)) + message(602));
+  // The factors the tables show are also those saved, unless the user asks for more: a clustering
+  // can then classify the objects on them.
   const std::string three = std::to_string(std::min(3, box.retained));
-  dialog.set_text(SAVED, "");
+  dialog.set_text(SAVED, three);
   dialog.set_text(OBJECTS, "");
   dialog.set_text(VARIABLES, three);
   dialog.set_text(PLANE, three);
   dialog.set_focus(SAVED);
+  dialog.set_selected_range(SAVED, 0, -1);  // a number typed replaces the proposal
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "core/string_table.h"
 #include "datasets/documentation.h"
 #include "datasets/ui/data_set_lists.h"
+#include "analyses/crosstab_list.h"
+#include "shell/recent_files.h"
 #include "shell/text_editor.h"
 
 namespace kolm::table_dialog {
@@ -121,3 +123,19 @@ int selected_variable(const Dialog& dialog, int list, const std::vector<int>& in
 }
 
 }  // namespace kolm::table_dialog
+
+namespace kolm {
+
+void collect_tables_where_last(const std::function<void(const std::string&)>& tell) {
+  std::string chosen;
+  if (choose_and_collect_tables(tell, output_chooser_folder(OutputKind::TABLES), &chosen))
+    remember_output_folder_of(chosen, OutputKind::TABLES);
+}
+
+void offer_tables_where_last(const std::function<void(const std::string&)>& tell) {
+  std::string chosen;
+  offer_to_collect_tables(tell, output_chooser_folder(OutputKind::TABLES), &chosen);
+  if (!chosen.empty()) remember_output_folder_of(chosen, OutputKind::TABLES);
+}
+
+}  // namespace kolm

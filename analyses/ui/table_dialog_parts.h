@@ -3,6 +3,7 @@
 // variables, the cases group (all cases or a condition), the compilation of the condition with the
 // offending text selected, and the "Stat" buttons beside variable lists.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,3 +53,12 @@ void show_distributions(DataSet& set, const std::vector<int>& variables, int com
 int selected_variable(const Dialog& dialog, int list, const std::vector<int>& index);
 
 }  // namespace kolm::table_dialog
+
+namespace kolm {
+
+// The saved tables collected into a file chosen in the folder the last collection went to (kept
+// across runs), which the choice then replaces: at once, or after the leave question.
+void collect_tables_where_last(const std::function<void(const std::string&)>& tell);
+void offer_tables_where_last(const std::function<void(const std::string&)>& tell);
+
+}  // namespace kolm

@@ -33,6 +33,29 @@ struct LoadBoxState {
   std::shared_ptr<Dialog> error_box;
 };
 
+// A filter named in the user's language, its patterns shown after the name.
+FileFilter named_filter(const std::string& name, const char* shown, const char* pattern) {
+  return {name + " (" + shown + ")", pattern};
+}
+
+}  // namespace
+
+std::vector<FileFilter> data_file_filters() {
+  // Every kind the package reads comes first: a file that describes itself needs no other choice.
+  // Its name alone: the list of ten patterns would not fit the chooser's field.
+  return {{message(964), "*.csv;*.tsv;*.txt;*.dat;*.sav;*.zsav;*.por;*.dta;*.sas7bdat;*.xpt"},
+          named_filter(message(965), "*.csv *.tsv *.txt", "*.csv;*.tsv;*.txt"),
+          named_filter(message(966), "*.csv", "*.csv"),
+          named_filter(message(967), "*.tsv", "*.tsv"),
+          named_filter(message(968), "*.dat", "*.dat"),
+          named_filter(format_message(message(963), "SPSS"), "*.sav *.zsav *.por", "*.sav;*.zsav;*.por"),
+          named_filter(format_message(message(963), "Stata"), "*.dta", "*.dta"),
+          named_filter(format_message(message(963), "SAS"), "*.sas7bdat *.xpt", "*.sas7bdat;*.xpt"),
+          named_filter(message(969), "*", "*")};
+}
+
+namespace {
+
 bool choose(int title, std::vector<FileFilter> filters, std::string& path) {
   FileChooserRequest request;
   request.title = message(title);
@@ -46,11 +69,7 @@ bool choose(int title, std::vector<FileFilter> filters, std::string& path) {
 
 void choose_data_file(Dialog& dialog) {
   std::string path;
-  if (!choose(98, {{"CSV files (Comma-separated values)", "*.csv"}, {"Data Files (*.DAT)", "*.dat"},
-                   {"Tab-separated files (*.TSV)", "*.tsv"}, {"All Files (*.*)", "*.*"}},
-              path)) {
-    return;
-  }
+  if (!choose(98, data_file_filters(), path)) return;
   dialog.set_text(DATA_PATH, path);
   // A description next to the data, named like it with "TXT", is proposed with the name.
   const std::string param = path.size() < 3 ? std::string() : path.substr(0, path.size() - 3) + "TXT";

@@ -32,8 +32,15 @@ constexpr int HELP_TOPIC = 2010;
 }  // namespace kolm::load_data_box
 
 #include <string>
+#include <vector>
+
+#include "platform/ui_port.h"
 
 namespace kolm {
+
+// The file types the data file's chooser offers, named in the user's language: every kind the
+// package reads first, then each kind, then all files.
+std::vector<FileFilter> data_file_filters();
 
 // Entries the dialog opens with, for a data set opened from outside the menu (a file given on the
 // command line, dropped on the window or chosen among the recent files). With load_at_once the

@@ -10,6 +10,7 @@
 #include "platform/qt/dialog_host.h"
 #include "platform/qt/folder_chooser.h"
 #include "platform/qt/help_window.h"
+#include "platform/qt/program_wait.h"
 
 namespace kolm {
 
@@ -173,7 +174,11 @@ bool QtUi::choose_folder(const std::string& title, const std::string& initial_di
 }
 
 bool QtUi::start_program(const ProgramLaunch& launch) {
-  return run_process(launch.argv, launch.wait).started;
+  if (!launch.wait || launch.waiting_text.empty()) return run_process(launch.argv, launch.wait).started;
+  int pid = -1;
+  if (!start_waited_process(launch.argv, pid).started) return false;
+  wait_for_program_painting(pid, launch.waiting_text);
+  return true;
 }
 
 void QtUi::show_help(const std::string& help_path, int topic) {

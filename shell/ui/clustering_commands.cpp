@@ -18,6 +18,7 @@
 #include "platform/qt/menu_resource.h"
 #include "shell/menu_state.h"
 #include "shell/output.h"
+#include "shell/recent_files.h"
 #include "shell/ui/main_window.h"
 
 namespace kolm {
@@ -78,15 +79,15 @@ void run_clustering_command() {
   // The field keeps the last set-up's file until a new factorial analysis offers its own.
   const std::string& factorial_pcs = factorial().last_pcs_path;
   if (factorial_pcs != state.factorial_pcs_seen) {
-    state.pcs_path = factorial_pcs;
+    state.typed.pcs_path = factorial_pcs;
     state.factorial_pcs_seen = factorial_pcs;
   }
   ClusteringRequest request;
-  if (run_nonger_box(state.pcs_path, request) != DIALOG_OK) {
+  if (run_nonger_box(state.typed, request) != DIALOG_OK) {
     release_analysis(AnalysisKind::CLUSTERING);
     return;
   }
-  state.pcs_path = request.pcs_path;
+  remember_output_folder_of(request.pcs_path, OutputKind::CLUSTERING);
   state.session = std::make_shared<ClusteringSession>(
       request, [request](const ClusteringResult& result) { clustering_ended(request, result); });
   set_analysis_menu(true);

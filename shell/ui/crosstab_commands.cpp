@@ -2,6 +2,7 @@
 // settings, each through its dialog, which does its work while it is open.
 
 #include "analyses/crosstab_list.h"
+#include "analyses/ui/table_dialog_parts.h"
 #include "analyses/ui/table_dialogs.h"
 #include "core/shell_state.h"
 #include "shell/menu_state.h"
@@ -30,7 +31,7 @@ void install_crosstab_commands(MainWindow& window) {
   });
   // Closing the program offers the tables that wait in the saved-table list.
   shutdown_state().before_shutdown_crosstab = [] {
-    offer_to_collect_tables([](const std::string& line) { print_line(line, 0, 1); });
+    offer_tables_where_last([](const std::string& line) { print_line(line, 0, 1); });
     return true;
   };
 }

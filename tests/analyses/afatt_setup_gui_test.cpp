@@ -426,6 +426,28 @@ TEST_F(AfattSetupTest, ConfirmedNamesAreCopiedBackAndTheSetUpIsKept) {
   EXPECT_FALSE(set.saved);
   EXPECT_TRUE(set.names_changed);
   EXPECT_EQ(s.output_dir + "/", out.dir());
+
+  // Opened again on the data set, the analysis offers the roles, weight and label confirmed; the
+  // other analysis keeps its own (none yet).
+  Lines active, supplementary;
+  int weight = -1, label = -1;
+  push_dialog_script([&](Dialog& d) {
+    active = items(d, ACTIVE_LIST);
+    supplementary = items(d, SUPP_LIST);
+    weight = d.selection(WEIGHT);
+    label = d.selection(LABEL_VAR);
+    click(d, CANCEL_BUTTON);
+  });
+  EXPECT_EQ(run(3), 0);
+  EXPECT_EQ(active, (Lines{"QUA \"Revenue\"", "BIN \"SEX\""}));
+  EXPECT_EQ(supplementary, (Lines{"QUA \"AGE\""}));
+  EXPECT_EQ(weight, 4);
+  EXPECT_EQ(label, 1);
+  push_dialog_script([&](Dialog& d) {
+    EXPECT_EQ(d.item_count(ACTIVE_LIST), 0);
+    click(d, CANCEL_BUTTON);
+  });
+  EXPECT_EQ(run(4), 0);
 }
 
 TEST_F(AfattSetupTest, TableOfCountsTakesTheLibrarysGroupsAndNoWeight) {

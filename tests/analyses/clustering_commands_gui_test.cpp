@@ -22,6 +22,7 @@
 #include "platform/qt/menu_resource.h"
 #include "shell/menu_state.h"
 #include "shell/output.h"
+#include "shell/recent_files.h"
 #include "shell/ui/main_window.h"
 #include "support/batch_run.h"
 
@@ -276,6 +277,62 @@ TEST_F(ClusteringCommandTest, CancelStopsTheRunWithoutAClassChoice) {
   EXPECT_EQ(text.find(std::string(" NONGER") + message(49)), std::string::npos) << text;
   EXPECT_EQ(text.find("kolmbatch cluster"), std::string::npos) << text;
   EXPECT_EQ(running_analysis(), AnalysisKind::NONE);
+}
+
+// A .PCS file of an analysis that saved no factor is refused by the set-up itself, which stays open
+// with what was typed; the set-up confirmed is offered whole the next time, and the file chooser
+// opens in the folder of its file, also once the set-up is forgotten.
+TEST_F(ClusteringCommandTest, ASetUpThatCannotRunStaysOpenAndTheConfirmedOneIsOfferedAgain) {
+  TempDir zero, tmp;
+  const std::string examples = std::string(KOLM_FIXTURES) + "/../../examples/";
+  const BatchRun made = run_kolmbatch({"pca", "--param", examples + "survey.TXT", "--data", examples + "survey.csv",
+                                       "--out", zero.path().string(), "--active", "4,10", "--factors", "0,2,2,2"},
+                                      zero.path().string(), tmp.path().string());
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::string runs_after_refusal;
+  push_dialog_script([&](Dialog& d) {
+    type_text(d, nonger_box::PCS, zero.file("survey.PCS"));
+    type_text(d, nonger_box::RUNS, "200");
+    type_text(d, nonger_box::KEPT, "3");
+    type_text(d, nonger_box::CLASSES, "40");
+    click(d, nonger_box::OK_BUTTON);  // refused: no coordinates to classify
+    runs_after_refusal = d.text(nonger_box::RUNS);
+    type_text(d, nonger_box::PCS, out.file("survey.PCS"));
+    click(d, nonger_box::OK_BUTTON);
+  });
+  push_dialog_script([](Dialog& d) { click(d, nonger1_box::FINISH); });
+  window->command(CMD_NONGER);
+  if (std::shared_ptr<Dialog> progress = find_modeless_dialog("NGInfoBox"))
+    click(*progress, ng_info_box::CANCEL_BUTTON);
+  ASSERT_TRUE(wait_until([] { return clustering_ui().session == nullptr; }));
+  clear_dialog_scripts();
+  ASSERT_GE(ui->boxes.size(), 1u);
+  EXPECT_NE(ui->boxes[0].text.find(format_message(message(868), zero.file("survey.PCS").c_str())), std::string::npos)
+      << ui->boxes[0].text;
+  EXPECT_EQ(runs_after_refusal, "200");
+
+  std::vector<std::string> fields;
+  push_dialog_script([&](Dialog& d) {
+    for (int id : {nonger_box::PCS, nonger_box::RUNS, nonger_box::KEPT, nonger_box::CLASSES}) fields.push_back(d.text(id));
+    ui->file_answers.push_back({});
+    click(d, nonger_box::CHOOSE_PCS);
+    click(d, nonger_box::CANCEL_BUTTON);
+  });
+  window->command(CMD_NONGER);
+  EXPECT_EQ(fields, (std::vector<std::string>{out.file("survey.PCS"), "200", "3", "40"}));
+  const std::string folder = folder_of(out.file("survey.PCS"));
+  ASSERT_FALSE(ui->file_requests.empty());
+  EXPECT_EQ(ui->file_requests.back().initial_dir, folder);
+  EXPECT_EQ(remembered_output_folder(OutputKind::CLUSTERING), folder);
+  reset_clustering_ui();  // as in a new run of the program, which keeps only the folder
+  push_dialog_script([&](Dialog& d) {
+    EXPECT_EQ(d.text(nonger_box::RUNS), "");
+    ui->file_answers.push_back({});
+    click(d, nonger_box::CHOOSE_PCS);
+    click(d, nonger_box::CANCEL_BUTTON);
+  });
+  window->command(CMD_NONGER);
+  EXPECT_EQ(ui->file_requests.back().initial_dir, folder);
 }
 
 TEST_F(ClusteringCommandTest, TheTreeDisplayStartsOnceWhileItRuns) {

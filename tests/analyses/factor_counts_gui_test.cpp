@@ -62,12 +62,13 @@ TEST_F(FactorCountTest, ChecksEveryCountAgainstItsLimit) {
   const auto table_error = [](int name, int limit) { return format_message(message(608), message(name), limit); };
   const std::vector<Case> cases = {
       {8, "8", "6", "0", "", {}, {8, 6, 0, 0}},
-      {8, "", "", "3", "3", {}, {0, 0, 3, 3}},
+      {8, "", "", "3", "3", {}, {0, 0, 3, 3}},  // confirmed in the warning below
       {8, "9", "7", "3", "3", {format_message(message(607), 8), table_error(615, 6)}, {}},
       {4, "2", "5", "-1", "x", {table_error(615, 4), table_error(616, 4), table_error(617, 4)}, {}},
   };
   for (const Case& c : cases) {
     ui->boxes.clear();
+    ui->box_answers.push_back(ANSWER_YES);  // saving no factor is meant
     FactorCounts counts{-1, -1, -1, -1};
     push_dialog_script([&](Dialog& d) {
       type_text(d, SAVED, c.saved);
@@ -80,7 +81,7 @@ TEST_F(FactorCountTest, ChecksEveryCountAgainstItsLimit) {
     const int result = run_my_afatt_box(c.retained, counts, nullptr);
     if (c.errors.empty()) {
       EXPECT_EQ(result, STATUS_OK) << c.saved;
-      EXPECT_TRUE(ui->boxes.empty());
+      EXPECT_EQ(ui->boxes.size(), c.expected.saved == 0 ? 1u : 0u);
       EXPECT_EQ(counts.saved, c.expected.saved);
       EXPECT_EQ(counts.objects, c.expected.objects);
       EXPECT_EQ(counts.variables, c.expected.variables);
@@ -89,6 +90,7 @@ TEST_F(FactorCountTest, ChecksEveryCountAgainstItsLimit) {
     }
     EXPECT_EQ(result, CANCELLED);
     EXPECT_EQ(counts.saved, -1);  // nothing taken from a refused set
+    ui->box_answers.clear();
     ASSERT_EQ(ui->boxes.size(), 1u) << c.saved;
     for (const std::string& error : c.errors) {
       EXPECT_NE(ui->boxes[0].text.find(error), std::string::npos) << ui->boxes[0].text;
@@ -99,7 +101,7 @@ TEST_F(FactorCountTest, ChecksEveryCountAgainstItsLimit) {
 TEST_F(FactorCountTest, StartsWithThreeFactorsOrFewerAndCancelGivesFive) {
   for (const auto& [retained, shown] : {std::pair{5, "3"}, std::pair{2, "2"}}) {
     push_dialog_script([shown = shown](Dialog& d) {
-      EXPECT_EQ(d.text(SAVED), "");
+      EXPECT_EQ(d.text(SAVED), shown);  // saved factors a clustering can classify on
       EXPECT_EQ(d.text(OBJECTS), "");
       EXPECT_EQ(d.text(VARIABLES), shown);
       EXPECT_EQ(d.text(PLANE), shown);
@@ -113,6 +115,37 @@ TEST_F(FactorCountTest, StartsWithThreeFactorsOrFewerAndCancelGivesFive) {
   EXPECT_EQ(run_my_afatt_box(3, counts, nullptr), CANCELLED);
 }
 
+// Saving no factor (an emptied field or a 0) is warned about, and No keeps the dialog and what was
+// typed; the proposal is taken as it stands.
+TEST_F(FactorCountTest, NoFactorSavedIsWarnedAndNoGoesBack) {
+  std::string kept;
+  ui->box_answers = {ANSWER_NO, ANSWER_NO};
+  push_dialog_script([&](Dialog& d) {
+    type_text(d, SAVED, "");
+    click(d, OK_BUTTON);
+    type_text(d, SAVED, "0");
+    type_text(d, OBJECTS, "2");
+    click(d, OK_BUTTON);
+    kept = d.text(OBJECTS);
+    type_text(d, SAVED, "4");
+    click(d, OK_BUTTON);
+  });
+  FactorCounts counts;
+  EXPECT_EQ(run_my_afatt_box(6, counts, nullptr), STATUS_OK);
+  ASSERT_EQ(ui->boxes.size(), 2u);
+  for (const auto& box : ui->boxes) {
+    EXPECT_EQ(box.text, message(970));
+    EXPECT_EQ(box.style & BOX_DEFAULT_SECOND, BOX_DEFAULT_SECOND);
+  }
+  EXPECT_EQ(kept, "2");
+  EXPECT_EQ(counts.saved, 4);
+  EXPECT_EQ(counts.objects, 2);
+  push_dialog_script([](Dialog& d) { click(d, OK_BUTTON); });
+  EXPECT_EQ(run_my_afatt_box(6, counts, nullptr), STATUS_OK);
+  EXPECT_EQ(counts.saved, 3);
+  EXPECT_EQ(ui->boxes.size(), 2u);
+}
+
 TEST_F(FactorCountTest, PreviewRunsForAValidCountAndShowsItsFile) {
   std::vector<int> previews;
   const std::string file = scratch.file("quality.txt");
@@ -122,6 +155,7 @@ TEST_F(FactorCountTest, PreviewRunsForAValidCountAndShowsItsFile) {
     return file;
   };
   push_dialog_script([&](Dialog& d) {
+    type_text(d, SAVED, "");
     click(d, PREVIEW);  // empty: nothing
     type_text(d, SAVED, "5");
     click(d, PREVIEW);  // past the retained factors

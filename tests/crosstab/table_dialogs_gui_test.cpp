@@ -12,11 +12,13 @@
 
 #include "analyses/crosstab_list.h"
 #include "analyses/ui/table_dialogs.h"
+#include "analyses/ui/variable_choices.h"
 #include "core/errors.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
 #include "datasets/load_data_set.h"
 #include "platform/dialog.h"
+#include "platform/paths.h"
 #include "platform/qt/dialog_host.h"
 #include "shell/menu_state.h"
 #include "shell/output.h"
@@ -80,6 +82,7 @@ class TableDialogTest : public ::testing::TestWithParam<int> {
     shell().working_dir = scratch.dir();
     reset_data_sets();
     reset_crosstab_list();
+    forget_variable_choices();  // each test starts as a new run of the program
     reset_dialog_host();
     set_dialog_text_resolver([](int n) { return std::string(message(n)); });
     reset_output();
@@ -288,6 +291,81 @@ TEST_P(TableDialogTest, CorrelationsFromTheMenuMatchTheirBatchReplay) {
   if (batch_speaks_the_language()) {
     EXPECT_EQ(replay_logged(out.file("batch.txt")), menu_report);
   }
+}
+
+// The variables of the last table and of the last correlations are chosen again when the dialog
+// opens on the same data set; the collected tables' chooser opens where the last collection went.
+TEST_P(TableDialogTest, LastChoicesAreOfferedAgainOnTheSameDataSet) {
+  load_survey();
+  push_dialog_script([&](Dialog& d) {
+    using namespace cross_dlg_box;
+    choose_item(d, ROW_LIST, 0);
+    choose_item(d, COL_LIST, 2);
+    choose_item(d, WEIGHT_LIST, 3);
+    click(d, MAKE);
+    ui->box_answers = {ANSWER_YES};  // the leave question: collect them
+    ui->file_answers = {{out.file("tables/ALL.TXT")}};
+    click(d, LEAVE);
+  });
+  std::filesystem::create_directory(out.file("tables"));
+  window->command(CMD_CROSSTAB);
+  ASSERT_TRUE(std::filesystem::exists(out.file("tables/ALL.TXT")));
+  int row = -1, col = -1, weight = -1;
+  bool can_make = false;
+  push_dialog_script([&](Dialog& d) {
+    using namespace cross_dlg_box;
+    row = d.selection(ROW_LIST);
+    col = d.selection(COL_LIST);
+    weight = d.selection(WEIGHT_LIST);
+    can_make = d.enabled(MAKE);
+    click(d, MAKE);
+    ui->box_answers = {ANSWER_YES};
+    ui->file_answers = {{}};  // the chooser cancelled
+    click(d, LEAVE);
+  });
+  window->command(CMD_CROSSTAB);
+  EXPECT_EQ(row, 0);
+  EXPECT_EQ(col, 2);
+  EXPECT_EQ(weight, 3);
+  EXPECT_TRUE(can_make);
+  ASSERT_EQ(ui->file_requests.size(), 2u);
+  EXPECT_EQ(ui->file_requests[1].initial_dir, folder_of(out.file("tables/ALL.TXT")));
+
+  push_dialog_script([&](Dialog& d) {
+    using namespace correl_dlg_box;
+    for (int line : {1, 4}) d.set_item_selected(VARIABLES, line, true);
+    choose_item(d, WEIGHT_LIST, 3);
+    click(d, COMPUTE);
+    click(d, LEAVE);
+  });
+  window->command(CMD_CORREL);
+  std::vector<int> chosen;
+  push_dialog_script([&](Dialog& d) {
+    using namespace correl_dlg_box;
+    chosen = d.selected_items(VARIABLES);
+    weight = d.selection(WEIGHT_LIST);
+    click(d, LEAVE);
+  });
+  window->command(CMD_CORREL);
+  EXPECT_EQ(chosen, (std::vector<int>{1, 4}));
+  EXPECT_EQ(weight, 3);
+
+  // The same files loaded again as another data set keep nothing of the first one's name.
+  ASSERT_TRUE(new_data_set_slot());
+  const std::string examples = std::string(KOLM_FIXTURES) + "/../../examples/";
+  LoadRequest request{examples + "survey.csv", examples + "survey.TXT", "survey2"};
+  ASSERT_EQ(load_data_set(*current_data_set(), request).outcome, LoadOutcome::Loaded);
+  ++data_sets().n_open_data_sets;
+  chosen = {-1};
+  push_dialog_script([&](Dialog& d) {
+    using namespace correl_dlg_box;
+    for (int k = 0; k < d.item_count(DATA_SETS); ++k)
+      if (d.item_text(DATA_SETS, k).find("survey2") != std::string::npos) choose_item(d, DATA_SETS, k);
+    chosen = d.selected_items(VARIABLES);
+    click(d, LEAVE);
+  });
+  window->command(CMD_CORREL);
+  EXPECT_TRUE(chosen.empty());
 }
 
 TEST_P(TableDialogTest, VariableSettingsApplyClassesAndReportUnderACondition) {

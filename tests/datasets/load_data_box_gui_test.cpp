@@ -9,6 +9,10 @@
 #include "platform/dialog.h"
 #include "platform/qt/dialog_host.h"
 #include "core/diagnostics.h"
+#include "core/shell_state.h"
+#include "core/string_table.h"
+
+#include <QRegularExpression>
 
 namespace kolm {
 namespace {
@@ -87,6 +91,62 @@ TEST_F(LoadDataBoxTest, ChoosingTheDataFileProposesItsDescriptionAndLoads) {
   ASSERT_EQ(ui->boxes.size(), 1u);  // the faulty value "x"
   EXPECT_EQ(ui->boxes[0].caption, message(213));
   EXPECT_TRUE(ui->launches.empty());
+}
+
+// The chooser offers every kind the package reads, first all together, then each, then all files,
+// named in the language in use; the patterns are those a file manager would match.
+TEST_F(LoadDataBoxTest, DataFileChooserOffersEveryReadableKindInBothLanguages) {
+  const auto matches = [](const FileFilter& filter, const std::string& name) {
+    for (const QString& p : QString::fromStdString(filter.pattern).split(QLatin1Char(';'))) {
+      const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(p));
+      if (re.match(QString::fromStdString(name)).hasMatch()) return true;
+    }
+    return false;
+  };
+  const struct {
+    std::string name;
+    std::string kind_label;  // English start of the label of its own filter
+  } files_read[] = {{"a.sav", "SPSS files"},     {"a.zsav", "SPSS files"},         {"a.por", "SPSS files"},
+                    {"a.dta", "Stata files"},    {"a.sas7bdat", "SAS files"},      {"a.xpt", "SAS files"},
+                    {"a.csv", "Delimited text"}, {"a.tsv", "Delimited text"},      {"a.txt", "Delimited text"},
+                    {"a.dat", "Data files ("}};
+  std::vector<std::string> english_labels;
+  for (int language : {LANGUAGE_ENGLISH, LANGUAGE_ITALIAN}) {
+    free_string_table();
+    shell().settings.language = language;
+    ASSERT_EQ(load_string_table(), STATUS_OK);
+    ui->file_answers.push_back({});  // cancelled
+    push_dialog_script([](Dialog& d) {
+      click(d, CHOOSE_DATA);
+      click(d, CANCEL_BUTTON);
+    });
+    run_load_data_box();
+    ASSERT_FALSE(ui->file_requests.empty());
+    const std::vector<FileFilter> filters = ui->file_requests.back().filters;
+    ASSERT_GE(filters.size(), 3u);
+    EXPECT_EQ(filters.back().pattern, "*");
+    EXPECT_TRUE(matches(filters.back(), "README"));
+    EXPECT_FALSE(matches(filters.front(), "notes.doc"));
+    for (const auto& f : files_read) {
+      SCOPED_TRACE(f.name);
+      EXPECT_TRUE(matches(filters.front(), f.name));
+      if (language == LANGUAGE_ENGLISH) {
+        const bool own = std::any_of(filters.begin() + 1, filters.end() - 1, [&](const FileFilter& filter) {
+          return filter.label.rfind(f.kind_label, 0) == 0 && matches(filter, f.name);
+        });
+        EXPECT_TRUE(own);
+      }
+    }
+    for (const FileFilter& filter : filters) {
+      if (language == LANGUAGE_ENGLISH) {
+        english_labels.push_back(filter.label);
+      } else {
+        // Each label is the Italian one (the product names alone stay as they are).
+        EXPECT_EQ(std::count(english_labels.begin(), english_labels.end(), filter.label), 0) << filter.label;
+      }
+    }
+  }
+  EXPECT_EQ(english_labels.size(), 9u);
 }
 
 TEST_F(LoadDataBoxTest, FaultyEntriesAndDescriptionsKeepTheDialogOpen) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -236,8 +239,52 @@ TEST(QtUi, HelpWindowStaysUsableBesideAModalDialog) {
 
 TEST(QtUi, StartProgramReportsMissingPrograms) {
   QtUi ui;
-  EXPECT_TRUE(ui.start_program({{"/bin/true"}, true, ""}));
-  EXPECT_FALSE(ui.start_program({{"/no/such/ventrik"}, false, ""}));
+  EXPECT_TRUE(ui.start_program({{"/bin/true"}, true, "", ""}));
+  EXPECT_FALSE(ui.start_program({{"/no/such/ventrik"}, false, "", ""}));
+  EXPECT_FALSE(ui.start_program({{"/no/such/ventrik"}, true, "", "never shown"}));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// While a waited-for program runs, a window behind the notice still paints and takes no input;
+// the notice says how to go on, refuses Escape and its close button, and goes when the program ends.
+TEST(QtUi, WaitingForAProgramKeepsTheWindowsPainting) {
+  struct CountingWidget : QWidget {
+    int paints = 0;
+    void paintEvent(QPaintEvent*) override { ++paints; }
+  } window;
+  window.resize(300, 200);
+  window.show();
+  QApplication::processEvents();
+  QtUi ui;
+  std::string shown;
+  bool still_open_after_escape = false;
+  bool application_modal = false;
+  int paints_during_wait = 0;
+  QTimer::singleShot(300, [&] {
+    QWidget* notice = QApplication::activeModalWidget();
+    ASSERT_NE(notice, nullptr);
+    if (auto* label = notice->findChild<QLabel*>(QStringLiteral("ProgramWaitText"))) shown = label->text().toStdString();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(notice, &escape);
+    notice->close();
+    QApplication::processEvents();
+    still_open_after_escape = notice->isVisible();
+    const int before = window.paints;
+    window.update();
+    QApplication::processEvents();
+    paints_during_wait = window.paints - before;
+    // The notice holds the whole application: no menu or control behind it takes a command.
+    application_modal = notice->windowModality() == Qt::ApplicationModal;
+  });
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(ui.start_program({{"/bin/sleep", "1"}, true, "", "The editor shows a.txt.\rClose the editor window to go on."}));
+  EXPECT_GE(clock.elapsed(), 900);
+  EXPECT_EQ(shown, "The editor shows a.txt.\nClose the editor window to go on.");  // a message's line break
+  EXPECT_TRUE(still_open_after_escape);
+  EXPECT_GE(paints_during_wait, 1);
+  EXPECT_TRUE(application_modal);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace

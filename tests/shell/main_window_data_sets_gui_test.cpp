@@ -21,6 +21,7 @@
 #include "datasets/ui/load_data_box.h"
 #include "datasets/ui/save_data_box.h"
 #include "platform/byte_io.h"
+#include "platform/paths.h"
 #include "platform/qt/dialog_host.h"
 #include "platform/qt/menu_resource.h"
 #include "shell/configuration.h"
@@ -234,6 +235,33 @@ TEST_F(MainWindowDataSetsTest, RecentFilesAreKeptInTheSettingsFileAndOpenAgain) 
   for (int k = 0; k < 12; ++k) remember_recent_file({true, program.file(format_text("p%d.apf", k)), ""});
   EXPECT_EQ(recent_files().size(), RECENT_FILE_LIMIT);
   EXPECT_EQ(recent_files().front().path, program.file("p11.apf"));
+}
+
+// Each analysis keeps its own output folder, in the settings file for the next run; a folder gone
+// since sends its chooser to the working folder.
+TEST_F(MainWindowDataSetsTest, EachAnalysisKeepsItsOutputFolderAcrossRuns) {
+  for (const char* folder : {"f", "c", "t"}) fs::create_directories(program.file(folder));
+  remember_output_folder(program.file("f"));
+  remember_output_folder_of(program.file("c/x.PCS"), OutputKind::CLUSTERING);
+  remember_output_folder(program.file("t"), OutputKind::TABLES);
+  const std::string settings = program.read("KOLMEN.INI");
+  for (const auto& [key, folder] : {std::pair{"OUTPUT_FOLDER          ", program.file("f")},
+                                    std::pair{"CLUSTERING_FOLDER      ", folder_of(program.file("c/x.PCS"))},
+                                    std::pair{"TABLES_FOLDER          ", program.file("t")}}) {
+    EXPECT_NE(settings.find(std::string(key) + "\"" + folder + "\"\n"), std::string::npos) << settings;
+  }
+  Settings read;
+  {
+    FilePtr file = open_file(program.file("KOLMEN.INI"), "rb");
+    ASSERT_EQ(parse_settings(file.get(), read).status, STATUS_OK) << "kolmbatch passes over the folders";
+  }
+  remembered() = RememberedSettings{};
+  read_remembered_settings(program.file("KOLMEN.INI"));
+  EXPECT_EQ(remembered_output_folder(), program.file("f"));
+  EXPECT_EQ(remembered_output_folder(OutputKind::CLUSTERING), folder_of(program.file("c/x.PCS")));
+  EXPECT_EQ(output_chooser_folder(OutputKind::TABLES), program.file("t"));
+  fs::remove(program.file("t"));
+  EXPECT_EQ(output_chooser_folder(OutputKind::TABLES), shell().working_dir);
 }
 
 TEST_F(MainWindowDataSetsTest, ADroppedProjectOrDataFileOpensAsFromTheCommandLine) {

@@ -84,6 +84,9 @@ TEST_F(TextEditorTest, OnlyAWaitedEditorReportsThatItCouldNotStart) {
   open_text_file("/w/a.txt", 1, EDITOR_WAIT, 0);
   ASSERT_EQ(ui->launches.size(), 2u);
   EXPECT_TRUE(ui->launches[1].wait);
+  // Only the waited editor comes with the words that tell the user how to go on.
+  EXPECT_EQ(ui->launches[0].waiting_text, "");
+  EXPECT_EQ(ui->launches[1].waiting_text, format_message(message(971), "/w/a.txt"));
   ASSERT_EQ(ui->boxes.size(), 1u);
   EXPECT_EQ(ui->boxes[0].text, format_message(message(282), editor.c_str()));
   EXPECT_EQ(ui->boxes[0].caption, "KOLMEN error!");
