@@ -81,15 +81,16 @@ bool choose_and_collect_tables(const std::function<void(const std::string&)>& te
     report_error(STATUS_FAIL);
     return false;
   }
-  if (tell) tell(format_message(message(456), copied, paths[0].c_str()));
+  if (tell) tell(format_message(message(copied == 1 ? 933 : 456), copied, paths[0].c_str()));
   return true;
 }
 
 void offer_to_collect_tables(const std::function<void(const std::string&)>& tell) {
   const int n = static_cast<int>(crosstab_list().tables.size());
   if (n == 0) return;
-  const std::string text = format_message(message(441), n, message(830)) + message(466);
-  const std::string caption = format_message(message(495), message(830), 105);
+  const std::string text = n == 1 ? format_message(message(934), n, message(830)) + message(935)
+                                   : format_message(message(441), n, message(830)) + message(466);
+  const std::string caption = message(411);
   if (ui().message_box(text, caption, BOX_YES_NO | BOX_ICON_WARNING) == ANSWER_YES) choose_and_collect_tables(tell);
 }
 

@@ -166,7 +166,8 @@ TEST_F(ClusteringCommandTest, ChosenClassesAreWrittenAndTheLogReplaysThem) {
     type_text(d, nonger1_box::CLASSES, "99");
     click(d, nonger1_box::APPLY);
     ASSERT_EQ(ui->boxes.size(), 3u);
-    EXPECT_NE(ui->boxes[2].text.find(format_message(message(703), 99)), std::string::npos);
+    // The refusal gives the range the number must lie in.
+    EXPECT_NE(ui->boxes[2].text.find(format_message(message(937), 99, 4)), std::string::npos) << ui->boxes[2].text;
     type_text(d, nonger1_box::CLASSES, "3");
     click(d, nonger1_box::APPLY);
     written = wait_until([&] { return d.visible(nonger1_box::VIEWER); });
