@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/file_filters.h"
 #include "core/errors.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
@@ -71,7 +72,7 @@ bool choose_and_collect_tables(const std::function<void(const std::string&)>& te
   FileChooserRequest request;
   request.title = message(454);
   request.mode = FileChooserMode::Save;
-  request.filters = {{"Text Files (*.TXT)", "*.TXT"}};
+  request.filters = file_filters({"TXT"});
   request.default_extension = "TXT";
   request.initial_dir = shell().working_dir;
   std::vector<std::string> paths;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analyses/ui/clustering_dialogs.h"
+#include "core/file_filters.h"
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/shell_state.h"
@@ -19,7 +20,7 @@ void choose_pcs(Dialog& dialog) {
   FileChooserRequest request;
   request.title = message(631);
   request.initial_dir = shell().working_dir;
-  request.filters = {{"PCS files (*.PCS)", "*.PCS"}};
+  request.filters = file_filters({"PCS"});
   std::vector<std::string> paths;
   if (!ui().choose_file(request, paths) || paths.empty()) return;
   dialog.set_text(PCS, paths.front());

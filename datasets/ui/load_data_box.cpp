@@ -12,6 +12,7 @@
 #include "platform/dialog.h"
 #include "platform/paths.h"
 #include "platform/ui_port.h"
+#include "core/file_filters.h"
 #include "core/errors.h"
 #include "core/fields.h"
 #include "core/shell_state.h"
@@ -46,9 +47,7 @@ bool choose(int title, std::vector<FileFilter> filters, std::string& path) {
 
 void choose_data_file(Dialog& dialog) {
   std::string path;
-  if (!choose(98, {{"CSV files (Comma-separated values)", "*.csv"}, {"Data Files (*.DAT)", "*.dat"},
-                   {"Tab-separated files (*.TSV)", "*.tsv"}, {"All Files (*.*)", "*.*"}},
-              path)) {
+  if (!choose(98, file_filters({"csv", "dat", "tsv"}), path)) {
     return;
   }
   dialog.set_text(DATA_PATH, path);
@@ -200,12 +199,12 @@ bool command(Dialog& dialog, int id, LoadBoxState& state) {
   switch (id) {
     case CHOOSE_DATA: choose_data_file(dialog); return true;
     case CHOOSE_PARAM:
-      if (choose(99, {{"Documentation Files (*.TXT)", "*.txt"}, {"All Files (*.*)", "*.*"}}, path)) {
+      if (choose(99, file_filters({"txt"}), path)) {
         dialog.set_text(PARAM_PATH, path);
       }
       return true;
     case SHOW_ANY_FILE:
-      if (choose(142, {{"Data Files (*.TXT)", "*.txt"}, {"All Files (*.*)", "*.*"}}, path)) open_text_file(path, 1, 0, 0);
+      if (choose(142, file_filters({"txt"}), path)) open_text_file(path, 1, 0, 0);
       return true;
     case SHOW_DATA: show_entry_file(dialog, DATA_PATH); return true;
     case SHOW_PARAM: show_entry_file(dialog, PARAM_PATH); return true;

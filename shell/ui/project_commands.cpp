@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/file_filters.h"
 #include "core/errors.h"
 #include "core/diagnostics.h"
 #include "core/shell_state.h"
@@ -23,8 +24,6 @@
 namespace kolm {
 namespace {
 
-const std::vector<FileFilter> PROJECT_FILTERS = {{"Project Files (*.APF)", "*.apf"}, {"All Files (*.*)", "*.*"}};
-
 // A name typed without an extension gets ".APF", so that the load chooser's filter shows it.
 std::string with_project_extension(const std::string& path) {
   const std::string name = file_name_of(path);
@@ -39,7 +38,7 @@ void load_project_command() {
   FileChooserRequest request;
   request.title = message(310);
   request.initial_dir = shell().working_dir;
-  request.filters = PROJECT_FILTERS;
+  request.filters = file_filters({"apf"});
   std::vector<std::string> paths;
   if (!ui().choose_file(request, paths) || paths.empty()) return;
   load_project(paths.front());
@@ -50,7 +49,7 @@ void save_project_command() {
   FileChooserRequest request;
   request.title = message(311);
   request.initial_dir = shell().working_dir;
-  request.filters = PROJECT_FILTERS;
+  request.filters = file_filters({"apf"});
   request.mode = FileChooserMode::Save;
   request.default_extension = "APF";
   std::string path;
