@@ -82,7 +82,7 @@ bool choose_and_collect_tables(const std::function<void(const std::string&)>& te
     report_error(STATUS_FAIL);
     return false;
   }
-  if (tell) tell(format_message(message(copied == 1 ? 933 : 456), copied, paths[0].c_str()));
+  if (tell) tell(format_message(message(456), paths[0].c_str(), copied));
   return true;
 }
 
