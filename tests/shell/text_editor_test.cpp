@@ -62,7 +62,7 @@ TEST_F(TextEditorTest, DataViewGetsItsLegendAndTheDataSetDelimiter) {
   ASSERT_EQ(ui->launches.size(), 1u);
   const ProgramLaunch& launch = ui->launches[0];
   EXPECT_FALSE(launch.wait);
-  ASSERT_EQ(launch.argv.size(), 10u);
+  ASSERT_EQ(launch.argv.size(), 11u);
   EXPECT_EQ(launch.argv[1], view);
   EXPECT_EQ(launch.argv[7], "2");
   EXPECT_EQ(launch.argv[9], "59");

@@ -195,10 +195,10 @@ TEST(HelpPages, ConditionExampleCompiles) {
     ASSERT_TRUE(kolm::new_data_set_slot());
     kolm::DataSet& set = *kolm::current_data_set();
     // A data set whose third variable is a number and whose fifth has the code M.
-    dir.write("d.csv", "1 2 15 4 M\n1 2 5 4 F\n");
-    dir.write("d.TXT", "VARIABLE \"a\" a QUANTITATIVE\nVARIABLE \"b\" b QUANTITATIVE\n"
-                       "VARIABLE \"c\" c QUANTITATIVE\nVARIABLE \"d\" d QUANTITATIVE\n"
-                       "VARIABLE \"sex\" sex CATEGORIAL 2\nVAL M \"Male\"\nVAL F \"Female\"\n");
+    dir.write("d.csv", "1,2,15,4,M\n1,2,5,4,F\n");
+    dir.write("d.TXT", "FIELD_DELIMITER COMMA\nVARIABLE \"a\" A QUANTITATIVE\nVARIABLE \"b\" B QUANTITATIVE\n"
+                       "VARIABLE \"c\" C QUANTITATIVE\nVARIABLE \"d\" D QUANTITATIVE\n"
+                       "VARIABLE \"sex\" SEX CATEGORIAL 2\nVAL M \"Male\"\nVAL F \"Female\"\n");
     ASSERT_EQ(kolm::load_data_set(set, {dir.file("d.csv"), dir.file("d.TXT"), "A"}).outcome,
               kolm::LoadOutcome::Loaded)
         << kolm::diagnostics().text();
