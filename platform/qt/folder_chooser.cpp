@@ -20,7 +20,7 @@ constexpr const char* kFolderChooserResource =
     "-1 label 0 0 1 1 @945\n"
     "4000 edit 0 1 1 5 -\n"
     "1119 picture 1 0 10 6 -\n"
-    "3002 button 11 0 1 2 @942\n"
+    "3002 button 11 0 1 3 @942\n"
     "3000 default 11 3 1 1 \"&OK\"\n"
     "3001 button 11 4 1 1 @928\n";
 
