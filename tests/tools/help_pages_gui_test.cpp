@@ -176,6 +176,35 @@ TEST(HelpPages, LoadTopicLeadsToTheDescriptionOfParameterFiles) {
   }
 }
 
+// The clustering's pointer to the viewer names a menu and an item that are there, in each language.
+TEST(HelpPages, PointerToTheFactorialPlanesNamesARealMenuItem) {
+  for (const auto& [language, menu] : {std::pair{kolm::LANGUAGE_ENGLISH, "MENUENG"}, std::pair{kolm::LANGUAGE_ITALIAN, "MENUITA"}}) {
+    SCOPED_TRACE(menu);
+    kolm::reset_shell();
+    kolm::shell().program_dir = KOLM_BIN_DIR "/";
+    kolm::shell().settings.language = language;
+    ASSERT_EQ(kolm::load_string_table(), kolm::STATUS_OK);
+    const QString text = QString::fromUtf8(kolm::message(855));
+    const QRegularExpression path(QStringLiteral("(\\S+) > (.+)$"));
+    const auto m = path.match(text.trimmed());
+    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    // The popup's items, as shown: without the mnemonic mark, the shortcut column and the dots.
+    QStringList items;
+    bool inside = false;
+    const QRegularExpression line(QStringLiteral("^\\s*(popup|item\\s+\\d+)\\s+\"([^\"]*)\""));
+    for (const QString& l : read_all(kResources + "/menus/" + menu + ".menu").split(QLatin1Char('\n'))) {
+      const auto lm = line.match(l);
+      if (!lm.hasMatch()) continue;
+      QString shown = lm.captured(2).remove(QLatin1Char('&')).section(QStringLiteral("\\t"), 0, 0);
+      if (shown.endsWith(QLatin1String("..."))) shown.chop(3);
+      if (lm.captured(1) == QLatin1String("popup")) inside = shown == m.captured(1);
+      else if (inside) items << shown;
+    }
+    EXPECT_TRUE(items.contains(m.captured(2))) << text.toStdString() << " / " << items.join(',').toStdString();
+    kolm::free_string_table();
+  }
+}
+
 // The condition the help gives as an example is one the program accepts, on the sample data set.
 TEST(HelpPages, ConditionExampleCompiles) {
   for (const char* page : {"KOLMENG.html", "KOLMITA.html"}) {
