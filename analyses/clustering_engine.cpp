@@ -341,7 +341,8 @@ bool class_choices(ClusteringRun& run, ClusteringResult& result, bool& failed) {
       diagnostics().clear();
       Status st = STATUS_OK;
       if (state.single_group || n < 2 || n > state.largest) {
-        set_message(format_message(message(703), n));
+        set_message(state.single_group ? format_message(message(703), n)
+                                       : format_message(message(937), n, state.largest));
         st = STATUS_FAIL;
       } else {
         st = write_class_outputs(run, n);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/file_filters.h"
 #include "core/errors.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
@@ -72,7 +73,7 @@ bool choose_and_collect_tables(const std::function<void(const std::string&)>& te
   FileChooserRequest request;
   request.title = message(454);
   request.mode = FileChooserMode::Save;
-  request.filters = {{"Text Files (*.TXT)", "*.TXT"}};
+  request.filters = file_filters({"TXT"});
   request.default_extension = "TXT";
   request.initial_dir = initial_dir.empty() ? shell().working_dir : initial_dir;
   std::vector<std::string> paths;
@@ -83,7 +84,7 @@ bool choose_and_collect_tables(const std::function<void(const std::string&)>& te
     report_error(STATUS_FAIL);
     return false;
   }
-  if (tell) tell(format_message(message(456), copied, paths[0].c_str()));
+  if (tell) tell(format_message(message(456), paths[0].c_str(), copied));
   return true;
 }
 
@@ -91,8 +92,9 @@ void offer_to_collect_tables(const std::function<void(const std::string&)>& tell
                              std::string* chosen) {
   const int n = static_cast<int>(crosstab_list().tables.size());
   if (n == 0) return;
-  const std::string text = format_message(message(441), n, message(830)) + message(466);
-  const std::string caption = format_message(message(495), message(830), 105);
+  const std::string text = n == 1 ? format_message(message(934), n, message(830)) + message(935)
+                                   : format_message(message(441), n, message(830)) + message(466);
+  const std::string caption = message(411);
   if (ui().message_box(text, caption, BOX_YES_NO | BOX_ICON_WARNING) == ANSWER_YES)
     choose_and_collect_tables(tell, initial_dir, chosen);
 }

@@ -18,6 +18,9 @@
 namespace kolm {
 namespace {
 
+// Any status other than a failure makes the error box a warning, without "The operation failed".
+constexpr Status THRESHOLDS_NOTICE = 3;
+
 bool fail(const std::string& text) {
   set_message(text);
   report_failure(STATUS_FAIL);
@@ -146,9 +149,10 @@ bool apply_thresholds(Variable& v, const std::vector<double>* typed, int typed_c
   const bool opens_at_min = t[static_cast<size_t>(f)] == v.min;
   const int c = opens_at_min ? l - f + 1 : l - f + 2;
   if (typed != nullptr && c != typed_classes) {
-    set_message(message(290));
-    report_failure(STATUS_FAIL);
-    diagnostics().clear();  // shown; a later failure is not this warning
+    // The thresholds win: a notice of what was done, not a failure.
+    set_message(format_message(message(936), c, typed_classes, c));
+    report_failure(THRESHOLDS_NOTICE);
+    diagnostics().clear();  // shown; a later failure is not this notice
   }
   if (c != v.n_classes || v.thresholds.size() < static_cast<size_t>(c) + 1) {
     v.n_classes = c;

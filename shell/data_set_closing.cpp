@@ -4,6 +4,7 @@
 
 #include "analyses/batch_command.h"
 #include "analyses/factorial_params.h"
+#include "core/file_filters.h"
 #include "core/errors.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
@@ -46,7 +47,7 @@ int save_data_set_by_slot(int slot) {
   request.title = format_message(message(155), set->name.c_str());
   request.initial_dir = shell().working_dir;
   request.initial_name = file_name_of(free_save_proposal(shell().working_dir, set->name, "DAT"));
-  request.filters = {{"Data Files (*.DAT)", "*.dat"}, {"All Files (*.*)", "*.*"}};
+  request.filters = file_filters({"dat"});
   request.mode = FileChooserMode::Save;
   std::vector<std::string> paths;
   if (!ui().choose_file(request, paths) || paths.empty()) return 1;

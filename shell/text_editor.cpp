@@ -56,7 +56,6 @@ int editor_file_kind(const std::string& path, int plain) {
 
 std::vector<std::string> editor_arguments(const std::string& path, int line, int run_mode, int plain) {
   std::vector<std::string> argv{editor_path()};
-  if (path.empty()) return argv;
   const int kind = editor_file_kind(path, plain);
   argv.push_back(path);
   argv.push_back(std::to_string(line));
@@ -67,6 +66,8 @@ std::vector<std::string> editor_arguments(const std::string& path, int line, int
   argv.push_back(std::to_string(kind));
   argv.push_back(plain == 1 ? "0" : "1");
   argv.push_back(std::to_string(view_delimiter(kind)));
+  // The editor speaks the program's language, a new empty document included.
+  argv.push_back(shell().settings.language == LANGUAGE_ITALIAN ? "1" : "0");
   return argv;
 }
 

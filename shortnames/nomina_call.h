@@ -24,7 +24,7 @@ enum {
   NOMINA_COMMAND_PCA = 3,            // command_state of principal components
   NOMINA_COMMAND_CORRESPONDENCES = 4,
   NOMINA_SETTINGS_SHORT_NAME_SIZE = 3,  // index in the four settings
-  NOMINA_MESSAGE_COUNT = 858,           // entries of the message table
+  NOMINA_MESSAGE_COUNT = 947,           // entries of the message table (the grid's words are 931, 932)
   NOMINA_HELP_TOPIC = 2027,
 };
 

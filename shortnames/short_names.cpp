@@ -96,16 +96,17 @@ std::vector<GridRow> build_rows(const Call& call) {
   int n = 0;
   for_each_variable(call, [&](const NominaVariable& v, bool active) {
     char number[32];
-    std::snprintf(number, sizeof number, active ? "%3d Act" : "%3d Sup", ++n);
+    std::snprintf(number, sizeof number, "%3d ", ++n);
+    const std::string role = number + call.message(active ? 931 : 932);
     const std::string long_name = text_or_empty(v.long_name);
     if (call.kind == TableKind::Categories) {
       for (int c = 0; c < v.n_classes; ++c) {
         const std::string label = text_or_empty(v.category_labels[c]);
-        rows.push_back({number, long_name, label, cut_name(label, call.name_limit)});
+        rows.push_back({role, long_name, label, cut_name(label, call.name_limit)});
       }
     } else {
       const std::string short_name = text_or_empty(v.short_name);
-      rows.push_back({number, long_name, {}, cut_name(short_name.empty() ? long_name : short_name, call.name_limit)});
+      rows.push_back({role, long_name, {}, cut_name(short_name.empty() ? long_name : short_name, call.name_limit)});
     }
   });
   return rows;

@@ -76,6 +76,8 @@ void TForm1::FormCreate() {
   if (call_.kind == TableKind::Categories) instructions += joined_messages(call_, 661, 669);
   if (call_.kind == TableKind::Count) instructions += joined_messages(call_, 648, 657);
   Label1->setText(q(instructions));
+  Button3->setText(q(call_.message(930)));
+  Button2->setText(q(call_.message(929)));
   Button1->setToolTip(q(call_.message(843)));
   Button3->setToolTip(q(call_.message(844)));
 

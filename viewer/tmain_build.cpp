@@ -369,6 +369,12 @@ void TMain::set_captions() {
       {TB_ZoomPiuUno, 83}, {TB_ZoomMenoUno, 84}, {TB_ZoomWin, 87}, {TB_Pan, 88}, {TB_ZoomIn, 89},
       {TB_ZoomOut, 90}, {TB_Classi, 95}, {TB_Chiudi, 115}, {TB_Esci, 116}, {UD_BTSetFont, 120}};
   for (const auto& [widget, n] : hints) widget->setToolTip(qmsg(n));
+  // The worded tool buttons in the language shown; the symbols (1:1, +1, <<, ?) stay as they are.
+  const std::pair<QToolButton*, int> captions[] = {
+      {TB_Apri, 128},   {TB_Chiudi, 129}, {TB_Esci, 130},    {TB_Salva, 131},         {TB_Stampa, 132},
+      {TB_Mostra, 133}, {TB_ZoomWin, 134}, {TB_Pan, 135},    {TB_DrawLine, 136},      {TB_EraseLine, 137},
+      {TB_Cerca2, 138}, {TB_VediLabNasc, 139}, {TB_TableLabNasc, 140}, {TB_Classi, 141}};
+  for (const auto& [button, n] : captions) button->setText(qmsg(n));
   label(LTPanClassi3, 56);
   label(LTPanCerca, 57);
   label(LTPanStampa, 58);

@@ -75,7 +75,7 @@ bool TMain::open_plane(const std::string* command_line_path) {
     path = *command_line_path;
   } else {
     kolm::FileChooserRequest request;
-    request.filters = {{"VNT files", "*.vnt"}};
+    request.filters = {{ventrik::format_with(msg(142), "VNT"), "*.vnt"}};
     request.default_extension = "vnt";
     request.mode = kolm::FileChooserMode::Open;
     std::vector<std::string> chosen;

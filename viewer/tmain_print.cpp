@@ -109,7 +109,10 @@ bool TMain::save_image(const QImage& image, const std::string& path) {
 void TMain::save_picture(const QImage& image) {
   kolm::FileChooserRequest request;
   // PNG first: small, lossless and read everywhere; the chosen type gives the file its extension.
-  request.filters = {{"PNG", "*.PNG"}, {"Files Bitmap", "*.BMP"}, {"PDF", "*.PDF"}};
+  // The types named in the viewer's language ("PNG files", "File PNG").
+  request.filters = {{ventrik::format_with(msg(142), "PNG"), "*.PNG"},
+                     {ventrik::format_with(msg(142), "BMP"), "*.BMP"},
+                     {ventrik::format_with(msg(142), "PDF"), "*.PDF"}};
   request.default_extension = "png";
   request.mode = kolm::FileChooserMode::Save;
   std::vector<std::string> chosen;

@@ -232,7 +232,9 @@ void choose_output_folder(Dialog& dialog) {
   const std::string start = !dialog.text(FOLDER).empty() && is_directory(typed) ? typed : shell().working_dir;
   if (!ui().choose_folder(message(576), start, folder) || folder.empty()) return;
   if (folder.size() > MAX_FOLDER || !is_directory(folder)) {
-    ui().message_box(format_message(message(578), folder.c_str()), "KOLMEN error!", BOX_OK | BOX_ICON_WARNING);
+    // A folder that is not there is told as such, with the way to make it.
+    const int text = folder.size() <= MAX_FOLDER && !file_exists(folder) ? 940 : 578;
+    ui().message_box(format_message(message(text), folder.c_str()), message(260), BOX_OK | BOX_ICON_WARNING);
     return;
   }
   factorial().output_dir = folder;

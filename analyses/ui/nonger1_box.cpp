@@ -162,7 +162,7 @@ void ClusteringSession::apply_choice(Dialog& dialog) {
   std::string text = dialog.text(CLASSES);
   if (text.find_first_not_of(" \t") == std::string::npos) return;
   if (check_number(text, false, 2, state_.largest) != STATUS_OK) {
-    set_message(format_message(message(703), std::atoi(text.c_str())));
+    set_message(format_message(message(937), std::atoi(text.c_str()), state_.largest));
     report_error(STATUS_FAIL);
     return;
   }

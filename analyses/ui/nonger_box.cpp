@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analyses/ui/clustering_dialogs.h"
+#include "core/file_filters.h"
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/shell_state.h"
@@ -24,7 +25,7 @@ void choose_pcs(Dialog& dialog) {
   const std::string typed_folder = folder_of(dialog.text(PCS));
   request.initial_dir = !typed_folder.empty() && is_directory(typed_folder) ? typed_folder
                                                                             : output_chooser_folder(OutputKind::CLUSTERING);
-  request.filters = {{"PCS files (*.PCS)", "*.PCS"}};
+  request.filters = file_filters({"PCS"});
   std::vector<std::string> paths;
   if (!ui().choose_file(request, paths) || paths.empty()) return;
   dialog.set_text(PCS, paths.front());

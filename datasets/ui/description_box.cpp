@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/file_filters.h"
 #include "core/errors.h"
 #include "core/shell_state.h"
 #include "core/string_table.h"
@@ -160,7 +161,7 @@ bool save_description(BoxState& state) {
   request.title = message(SAVE_TITLE_MESSAGE);
   request.initial_dir = shell().working_dir;
   request.initial_name = std::filesystem::path(set.data_path).replace_extension("TXT").string();
-  request.filters = {{"Documentation Files (*.TXT)", "*.txt"}, {"All Files (*.*)", "*.*"}};
+  request.filters = file_filters({"txt"});
   request.default_extension = "TXT";
   request.mode = FileChooserMode::Save;
   std::vector<std::string> paths;

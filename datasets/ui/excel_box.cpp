@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_filters.h"
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/shell_state.h"
@@ -96,14 +97,14 @@ bool command(Dialog& dialog, const DialogEvent& event) {
   switch (event.id) {
     case CHOOSE_INPUT:
       if (choose(202, FileChooserMode::Open,
-                 {{"Data Files (*.TXT)", "*.txt"}, {"Data Files (*.CSV)", "*.csv"}, {"All Files (*.*)", "*.*"}}, path)) {
+                 file_filters({"txt", "csv"}), path)) {
         put_path(dialog, INPUT_PATH, path);
         input_chosen(dialog, path);
       }
       return true;
     case CHOOSE_OUTPUT:
       if (choose(203, FileChooserMode::Save,
-                 {{"Data Files (*.DAT)", "*.dat"}, {"Data Files (*.CSV)", "*.csv"}, {"All Files (*.*)", "*.*"}}, path)) {
+                 file_filters({"dat", "csv"}), path)) {
         put_path(dialog, OUTPUT_PATH, path);
       }
       return true;

@@ -12,6 +12,8 @@
 #include "platform/dialog.h"
 #include "platform/paths.h"
 #include "platform/ui_port.h"
+#include "core/file_filters.h"
+#include "core/file_line.h"
 #include "core/errors.h"
 #include "core/fields.h"
 #include "core/shell_state.h"
@@ -25,6 +27,9 @@ namespace kolm {
 namespace {
 
 using namespace load_data_box;
+
+// A status other than a failure: the box is a warning, without "The operation failed".
+constexpr Status TABS_NOTICE = 3;
 
 // What the dialog keeps between its events: the faulty description's first line and its box.
 struct LoadBoxState {
@@ -117,9 +122,8 @@ void look_for_tabs(Dialog& dialog) {
   read_text_line(file, line);
   std::fclose(file);
   if (line.find('\t') == std::string::npos) return;
-  set_message("Il primo record contiene delle tabulazioni.\n"
-              "Il file va probabilmente trattato con 'File->TXT da EXCEL'\nper convertirlo in un formato accettabile.");
-  report_error(STATUS_FAIL);
+  set_message(message(946));
+  report_error(TABS_NOTICE);
 }
 
 void open_error_box(Dialog& owner, LoadBoxState& state) {
@@ -127,7 +131,11 @@ void open_error_box(Dialog& owner, LoadBoxState& state) {
     if (event.kind == DialogEventKind::Init) {
       box.set_title(format_message(message(120), message(828)));
       box.set_text(ERROR_TEXT, diagnostics().text());
-      box.set_text(ERROR_FILE, format_message(message(136), state.param_path.c_str()));
+      // The file, and the first faulty line as it reads, so the fault can be seen without the editor.
+      std::string where = format_message(message(136), state.param_path.c_str());
+      const std::string line = quoted_file_line(state.param_path, state.first_error_line);
+      if (!line.empty()) where += format_message(message(933), state.first_error_line, line.c_str());
+      box.set_text(ERROR_FILE, where);
       for (int id : {ERROR_TEXT, ERROR_FILE, OPEN_AT_ERROR, CLOSE_BOX}) box.set_style(id, STYLE_PLAIN);
       return true;
     }
@@ -219,12 +227,12 @@ bool command(Dialog& dialog, int id, LoadBoxState& state) {
   switch (id) {
     case CHOOSE_DATA: choose_data_file(dialog); return true;
     case CHOOSE_PARAM:
-      if (choose(99, {{"Documentation Files (*.TXT)", "*.txt"}, {"All Files (*.*)", "*.*"}}, path)) {
+      if (choose(99, file_filters({"txt"}), path)) {
         dialog.set_text(PARAM_PATH, path);
       }
       return true;
     case SHOW_ANY_FILE:
-      if (choose(142, {{"Data Files (*.TXT)", "*.txt"}, {"All Files (*.*)", "*.*"}}, path)) open_text_file(path, 1, 0, 0);
+      if (choose(142, file_filters({"txt"}), path)) open_text_file(path, 1, 0, 0);
       return true;
     case SHOW_DATA: show_entry_file(dialog, DATA_PATH); return true;
     case SHOW_PARAM: show_entry_file(dialog, PARAM_PATH); return true;

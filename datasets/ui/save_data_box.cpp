@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_filters.h"
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/number_text.h"
@@ -69,10 +70,7 @@ void choose_output(Dialog& dialog) {
   request.title = format_message(message(155), "");
   request.initial_dir = shell().working_dir;
   request.initial_name = dialog.text(OUTPUT_PATH);
-  request.filters = {{"Data Files (*.DAT)", "*.dat"},
-                     {"SPSS Files (*.sav)", "*.sav"},
-                     {"Stata Files (*.dta)", "*.dta"},
-                     {"All Files (*.*)", "*.*"}};
+  request.filters = file_filters({"dat", "sav", "dta"});
   request.mode = FileChooserMode::Save;
   std::vector<std::string> paths;
   if (ui().choose_file(request, paths) && !paths.empty()) dialog.set_text(OUTPUT_PATH, paths.front());

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QListView>
+#include <QMessageBox>
 
 #include "platform/qt/dialog_host.h"
 
@@ -14,11 +17,20 @@ namespace {
 
 constexpr const char* kFolderChooserResource =
     "dialog MyOpenFileBox - 6 12\n"
-    "-1 label 0 0 1 1 \"Folder:\"\n"
+    "-1 label 0 0 1 1 @945\n"
     "4000 edit 0 1 1 5 -\n"
     "1119 picture 1 0 10 6 -\n"
+    "3002 button 11 0 1 3 @942\n"
     "3000 default 11 3 1 1 \"&OK\"\n"
-    "3001 button 11 4 1 1 \"&Cancel\"\n";
+    "3001 button 11 4 1 1 @928\n";
+
+// A text of the message table, through the resolver the program installed.
+QString message_text(int n) {
+  ResourceText text;
+  text.source = ResourceText::Source::Message;
+  text.message = n;
+  return QString::fromStdString(resolve_resource_text(text));
+}
 
 // The contents of the folder being browsed; entering a folder updates edit 4000.
 class FolderBrowser {
@@ -39,8 +51,29 @@ class FolderBrowser {
 
   void enter(const QString& folder) {
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    current_ = clean;
     view_->setRootIndex(model_->setRootPath(clean));
     dialog_.set_text(FOLDER_EDIT, clean.toStdString());
+  }
+
+  // Asks for a name, makes that folder inside the one shown and enters it.
+  void make_folder() {
+    bool ok = false;
+    const QString name = QInputDialog::getText(view_->window(), message_text(942).remove(QLatin1Char('&')),
+                                               message_text(943), QLineEdit::Normal, QString(), &ok)
+                             .trimmed();
+    if (!ok || name.isEmpty()) return;
+    const QString path = QDir(current_).filePath(name);
+    // One new folder inside the one shown: a name holding a separator or naming a folder that is
+    // there already is refused.
+    const bool plain_name = !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+                            name != QLatin1String("..") && name != QLatin1String(".");
+    if (!plain_name || !QDir(current_).mkdir(name) || !QFileInfo(path).isDir()) {
+      QMessageBox::warning(view_->window(), message_text(942).remove(QLatin1Char('&')),
+                           message_text(944).replace(QStringLiteral("%s"), QDir::toNativeSeparators(path)));
+      return;
+    }
+    enter(path);
   }
 
  private:
@@ -53,6 +86,7 @@ class FolderBrowser {
   }
 
   QtDialog& dialog_;
+  QString current_;
   QFileSystemModel* model_;
   QListView* view_;
 };
@@ -79,6 +113,10 @@ bool run_folder_chooser(const std::string& title, const std::string& initial_dir
     if (e.id == FOLDER_OK) {
       chosen = d.text(FOLDER_EDIT);
       d.end(DIALOG_OK);
+      return true;
+    }
+    if (e.id == FOLDER_NEW) {
+      browser->make_folder();
       return true;
     }
     if (e.id == FOLDER_CANCEL) {

@@ -98,8 +98,9 @@ QtUi::~QtUi() {
 
 int QtUi::message_box(const std::string& text, const std::string& caption, unsigned style) {
   QWidget* owner = (style & BOX_NO_OWNER) != 0 ? nullptr : dialog_owner_window();
-  QMessageBox box(box_icon(style), QString::fromStdString(caption), with_line_breaks(text), box_buttons(style),
-                  owner);
+  // A box asked for without a caption carries the package's name, never the program file's.
+  const QString title = caption.empty() ? QStringLiteral("KOLMEN") : QString::fromStdString(caption);
+  QMessageBox box(box_icon(style), title, with_line_breaks(text), box_buttons(style), owner);
   if ((style & BOX_DEFAULT_SECOND) != 0) {
     box.setDefaultButton((style & 0xFu) == BOX_YES_NO ? QMessageBox::No : QMessageBox::Cancel);
   }

@@ -7,6 +7,7 @@
 #include "platform/qt/menu_resource.h"
 #include "platform/ui_port.h"
 #include "shell/configuration.h"
+#include "core/file_filters.h"
 #include "core/errors.h"
 #include "shell/menu_state.h"
 #include "shell/output.h"
@@ -53,14 +54,7 @@ void command_edit_text_file() {
   FileChooserRequest request;
   request.title = message(479);
   request.initial_dir = current_dir();
-  request.filters = {{"Text files   (*.TXT)", "*.txt"},
-                     {"Output files (*.OUT)", "*.out"},
-                     {"LOG files    (*.LOG)", "*.log"},
-                     {"PAR  files   (*.PAR)", "*.par"},
-                     {"DATA files   (*.DAT)", "*.dat"},
-                     {"Comma-separated files   (*.CSV)", "*.csv"},
-                     {"PROJECT files (*.APF)", "*.apf"},
-                     {"All Files    (*.*)", "*.*"}};
+  request.filters = file_filters({"txt", "out", "log", "par", "dat", "csv", "apf"});
   std::vector<std::string> paths;
   if (ui().choose_file(request, paths) && !paths.empty()) open_text_file(paths[0], 1, EDITOR_NO_WAIT, 0);
 }
@@ -108,7 +102,7 @@ void command_display_planes() {
   FileChooserRequest request;
   request.title = message(45);
   request.initial_dir = sh.working_dir;
-  request.filters = {{"Ventrik Files (*.VNT)", "*.vnt"}, {"All Files (*.*)", "*.*"}};
+  request.filters = file_filters({"vnt"});
   std::vector<std::string> paths;
   if (!ui().choose_file(request, paths) || paths.empty()) return;
 

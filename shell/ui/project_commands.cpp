@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/file_filters.h"
+#include "core/file_line.h"
 #include "core/errors.h"
 #include "core/diagnostics.h"
 #include "core/shell_state.h"
@@ -23,8 +25,6 @@
 namespace kolm {
 namespace {
 
-const std::vector<FileFilter> PROJECT_FILTERS = {{"Project Files (*.APF)", "*.apf"}, {"All Files (*.*)", "*.*"}};
-
 // A name typed without an extension gets ".APF", so that the load chooser's filter shows it.
 std::string with_project_extension(const std::string& path) {
   const std::string name = file_name_of(path);
@@ -39,7 +39,7 @@ void load_project_command() {
   FileChooserRequest request;
   request.title = message(310);
   request.initial_dir = shell().working_dir;
-  request.filters = PROJECT_FILTERS;
+  request.filters = file_filters({"apf"});
   std::vector<std::string> paths;
   if (!ui().choose_file(request, paths) || paths.empty()) return;
   load_project(paths.front());
@@ -50,7 +50,7 @@ void save_project_command() {
   FileChooserRequest request;
   request.title = message(311);
   request.initial_dir = shell().working_dir;
-  request.filters = PROJECT_FILTERS;
+  request.filters = file_filters({"apf"});
   request.mode = FileChooserMode::Save;
   request.default_extension = "APF";
   std::string path;
@@ -93,7 +93,14 @@ void load_project(const std::string& path) {
   } else {
     ui().beep();
     const std::string caption = format_message(message(120), message(829));
-    if (ui().message_box(diagnostics().text(), caption, BOX_YES_NO | BOX_ICON_WARNING) == ANSWER_YES) {
+    // A faulty description shows its first faulty line and asks whether to open the file there.
+    std::string text = diagnostics().text();
+    if (!load.faulty_file.empty()) {
+      const std::string line = quoted_file_line(load.faulty_file, load.faulty_line);
+      if (!line.empty()) text += format_message(message(933), load.faulty_line, line.c_str());
+      text += message(941);
+    }
+    if (ui().message_box(text, caption, BOX_YES_NO | BOX_ICON_WARNING) == ANSWER_YES) {
       // A faulty description opens at its first faulty line; other faults show the project.
       if (!load.faulty_file.empty()) open_text_file(load.faulty_file, load.faulty_line, 0, 0);
       else open_text_file(path, 1, 0, 0);

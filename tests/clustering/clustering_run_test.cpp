@@ -259,7 +259,8 @@ TEST_F(ClusteringRun, RefusesAChoiceOutsideTheStoredLevels) {
   for (int i : {1, 2}) {
     EXPECT_EQ(port.asked[static_cast<size_t>(i)].last_status, STATUS_FAIL);
     EXPECT_EQ(port.asked[static_cast<size_t>(i)].last_message,
-              format_message(message(703), port.asked[static_cast<size_t>(i)].last_classes));
+              format_message(message(937), port.asked[static_cast<size_t>(i)].last_classes,
+                             port.asked[static_cast<size_t>(i)].largest));
     EXPECT_FALSE(port.asked[static_cast<size_t>(i)].any_written);
   }
   EXPECT_EQ(port.asked[3].last_status, STATUS_OK);

@@ -320,8 +320,8 @@ TEST_F(CrosstabTest, LeaveQuestionCollectsOnYesAndDeletingRemovesTheFile) {
   ui->file_answers = {{scratch.file("ALL.TXT")}};
   offer_to_collect_tables([&](const std::string& line) { told.push_back(line); });
   EXPECT_FALSE(crosstab_tables_waiting());
-  EXPECT_EQ(told, std::vector<std::string>{format_text(message(456), 1, scratch.file("ALL.TXT").c_str())});
-  EXPECT_EQ(ui->boxes.back().caption, "CROSSTAB (105)");
+  EXPECT_EQ(told, std::vector<std::string>{format_text(message(456), scratch.file("ALL.TXT").c_str(), 1)});
+  EXPECT_EQ(ui->boxes.back().caption, message(411));  // the command's title, in the language shown
 }
 
 TEST_F(CrosstabTest, SavedTableLinesAlignOnTheLongestNames) {

@@ -218,7 +218,9 @@ TEST_P(TableDialogTest, CrossTabulationFromTheMenuMatchesItsBatchReplay) {
     EXPECT_EQ(replay_logged(out.file("batch.txt")), menu_report);
   }
   ASSERT_FALSE(ui->boxes.empty());
-  EXPECT_EQ(ui->boxes.back().text, format_message(message(441), 1, message(830)) + message(466));
+  // One table: the question speaks of it in the singular, under the command's own title.
+  EXPECT_EQ(ui->boxes.back().text, format_message(message(934), 1, message(830)) + message(935));
+  EXPECT_EQ(ui->boxes.back().caption, message(411));
 }
 
 TEST_P(TableDialogTest, FaultyConditionIsSelectedInItsField) {
@@ -460,7 +462,7 @@ TEST_P(TableDialogTest, CrossTabulationCloseBoxAsksAboutTheWaitingTables) {
       dynamic_cast<QtDialog&>(d).window()->close();
     });
     window->command(CMD_CROSSTAB);
-    const std::string question = format_message(message(441), 1, message(830)) + message(466);
+    const std::string question = format_message(message(934), 1, message(830)) + message(935);
     const bool asked = !ui->boxes.empty() && ui->boxes.back().text == question;
     EXPECT_EQ(asked, made);
   }

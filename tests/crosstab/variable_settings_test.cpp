@@ -122,7 +122,9 @@ TEST_F(VariableSettingsTest, TypedClassCountThatDiffersIsAWarningAndTheThreshold
   ASSERT_EQ(apply_variable_settings(set, free_thresholds("10 20 30", "5")), STATUS_OK);
   EXPECT_EQ(set.vars[0].n_classes, 4);
   ASSERT_EQ(ui->boxes.size(), 1u);
-  EXPECT_NE(ui->boxes[0].text.find(message(290)), std::string::npos);
+  // A notice of what was done, with both counts: not "The operation failed".
+  EXPECT_EQ(ui->boxes[0].text, format_message(message(936), 4, 5, 4));
+  EXPECT_EQ(ui->boxes[0].caption, message(289));
 }
 
 TEST_F(VariableSettingsTest, EqualWidthAndFrequencyNeedAValidClassCount) {

@@ -245,6 +245,16 @@ TEST_F(LoadCommandTest, LineBreaksOfMessagesShowInBoxesAndDialogs) {
   EXPECT_FALSE(error_text.contains('\r')) << error_text.toStdString();
   EXPECT_GE(error_text.count('\n'), 1) << error_text.toStdString();
   EXPECT_FALSE(error_file.contains('\r'));
+  // The box quotes the first faulty line as the file has it, numbered as the errors number it.
+  const std::vector<std::string> lines = {"FIELD_DELIMITER COMMA", "VARIABLE \"a\" COUNT", "CLASSES 0", "CLASSES 0"};
+  int quoted = 0;
+  for (int n = 1; n <= 4; ++n) {
+    std::string shown_line = format_message(message(933), n, lines[static_cast<size_t>(n - 1)].c_str());
+    while (!shown_line.empty() && (shown_line.back() == '\n' || shown_line.back() == '\r')) shown_line.pop_back();
+    if (error_file.contains(QString::fromStdString(shown_line))) quoted = n;
+  }
+  EXPECT_GT(quoted, 0) << error_file.toStdString();
+  EXPECT_TRUE(error_text.contains(QString::fromStdString(format_text("%d", quoted)))) << error_text.toStdString();
 
   QtUi qt_ui;
   set_ui(&qt_ui);

@@ -60,6 +60,15 @@ TEST_F(DialogFitTest, EveryDialogFitsTheSmallestScreenInBothLanguages) {
       const QSize size = dialog->natural_size();
       EXPECT_LE(size.height(), ROOM_HEIGHT);
       EXPECT_LE(size.width(), ROOM_WIDTH);
+      // No button is left in English in an Italian dialog: words come from the message table.
+      if (language == LANGUAGE_ITALIAN) {
+        for (QPushButton* b : dialog->window()->findChildren<QPushButton*>()) {
+          const QString text = b->text().remove(QLatin1Char('&'));
+          for (const char* english : {"Cancel", "Help", "Back", "Close", "Save", "Open"}) {
+            EXPECT_NE(text, QLatin1String(english)) << b->objectName().toStdString();
+          }
+        }
+      }
     }
   }
 }

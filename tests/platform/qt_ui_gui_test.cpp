@@ -7,10 +7,12 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QKeyEvent>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QWindow>
+#include <filesystem>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -53,6 +55,16 @@ TEST(QtUi, MessageBoxStylesGiveTheirButtonsAndAnswers) {
     EXPECT_EQ(seen_icon, c.icon);
     EXPECT_EQ(seen_text, "Text|Caption");
   }
+  // A box asked for without a caption carries the package's name, not the program file's.
+  std::string title;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle().toStdString();
+    box->button(QMessageBox::Ok)->click();
+  });
+  ui.message_box("Text", "", BOX_OK);
+  EXPECT_EQ(title, "KOLMEN");
 }
 
 // An Italian interface answers with the toolkit's Italian buttons, and English again after the switch back.
@@ -157,6 +169,54 @@ TEST(QtUi, FolderChooserConfirmsTheEditOrCancels) {
     click(d, FOLDER_OK);
   });
   EXPECT_FALSE(ui.choose_folder("Pick", dir.dir(), folder));  // nothing to confirm
+}
+
+// The chooser's words come from the message table; New Folder makes a folder inside the one shown
+// and enters it, and refuses a name that would reach outside it.
+TEST(QtUi, FolderChooserMakesANewFolderInsideTheOneShown) {
+  reset_dialog_host();
+  set_dialog_text_resolver([](int n) { return "m" + std::to_string(n); });
+  test::TempDir dir;
+  QtUi ui;
+  // Answers the name question with `name`, then closes the refusal box if one comes.
+  std::string refusal;
+  const auto answer_name = [&](const QString& name) {
+    QTimer::singleShot(0, [&, name] {
+      auto* ask = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(ask, nullptr);
+      EXPECT_EQ(ask->labelText(), "m943");
+      ask->setTextValue(name);
+      QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          refusal = box->text().toStdString();
+          box->button(QMessageBox::Ok)->click();
+        }
+      });
+      ask->accept();
+    });
+  };
+  std::vector<std::string> texts;
+  std::string after_new, after_refusal;
+  push_dialog_script([&](Dialog& d) {
+    for (int id : {FOLDER_OK, FOLDER_CANCEL, FOLDER_NEW}) texts.push_back(d.text(id));
+    answer_name("made");
+    click(d, FOLDER_NEW);
+    after_new = d.text(FOLDER_EDIT);
+    answer_name("../outside");
+    click(d, FOLDER_NEW);
+    after_refusal = d.text(FOLDER_EDIT);
+    click(d, FOLDER_OK);
+  });
+  std::string folder;
+  EXPECT_TRUE(ui.choose_folder("Pick", dir.dir(), folder));
+  EXPECT_EQ(texts, (std::vector<std::string>{"&OK", "m928", "m942"}));
+  EXPECT_EQ(after_new, dir.file("made"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("made")));
+  EXPECT_EQ(refusal, "m944");  // the resolver's text has no %s to fill
+  EXPECT_EQ(after_refusal, dir.file("made"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "outside"));
+  EXPECT_EQ(folder, dir.file("made"));
+  set_dialog_text_resolver(nullptr);
 }
 
 TEST(QtUi, HelpWindowOpensThePageAtTheTopicAndIsReused) {

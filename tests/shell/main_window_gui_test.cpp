@@ -288,7 +288,7 @@ TEST_F(MainWindowTest, ViewLogOpensItPlainAndKeepsLogging) {
   window->command(CMD_VIEW_LOG);
   ASSERT_EQ(ui->launches.size(), 1u);
   const auto& argv = ui->launches[0].argv;
-  ASSERT_EQ(argv.size(), 10u);
+  ASSERT_EQ(argv.size(), 11u);
   EXPECT_EQ(argv[1], log_path());
   EXPECT_EQ(argv[5], "1");
   EXPECT_TRUE(log_is_open());
@@ -434,7 +434,8 @@ TEST_F(FileCommandsTest, ChoosersFeedTheWorkingFolderAndTheEditor) {
   window->command(CMD_NEW_TEXT_FILE);
   ASSERT_EQ(ui->launches.size(), 2u);
   EXPECT_EQ(ui->launches[0].argv, editor_arguments("/w/notes.txt", 1, EDITOR_NO_WAIT, 0));
-  EXPECT_EQ(ui->launches[1].argv.size(), 1u) << "the editor without a file";
+  ASSERT_EQ(ui->launches[1].argv.size(), 11u);
+  EXPECT_EQ(ui->launches[1].argv[1], "") << "the editor without a file";
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "core/file_filters.h"
 #include "core/string_table.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,28 @@ TEST_F(StringTableTest, BuiltMessageFileLoadsInBothLanguages) {
   EXPECT_NE(std::string(message(30)), english_title);
   EXPECT_EQ(std::string(message(30)).rfind("KOLMEN", 0), 0u);
   EXPECT_TRUE(ui->boxes.empty());
+}
+
+// The file choosers name their types in the interface language, then offer every file.
+TEST_F(StringTableTest, FileTypeNamesFollowTheLanguage) {
+  const std::string built = std::string(KOLM_BIN_DIR) + "/KOLMSTR.BIN";
+  std::FILE* probe = std::fopen(built.c_str(), "rb");
+  if (probe == nullptr) GTEST_SKIP() << "no " << built;
+  std::fclose(probe);
+  shell().program_dir = std::string(KOLM_BIN_DIR) + "/";
+  test::ScopedScriptedUi ui;
+  struct Case {
+    int language;
+    std::vector<std::pair<std::string, std::string>> expected;
+  };
+  for (const Case& c : {Case{LANGUAGE_ENGLISH, {{"DAT files", "*.dat"}, {"SAV files", "*.sav"}, {"All files", "*.*"}}},
+                        Case{LANGUAGE_ITALIAN, {{"File DAT", "*.dat"}, {"File SAV", "*.sav"}, {"Tutti i file", "*.*"}}}}) {
+    shell().settings.language = c.language;
+    ASSERT_EQ(load_string_table(), STATUS_OK);
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const FileFilter& f : file_filters({"dat", "sav"})) got.emplace_back(f.label, f.pattern);
+    EXPECT_EQ(got, c.expected);
+  }
 }
 
 TEST_F(StringTableTest, EntryFormsAndUnscrambleWrap) {

@@ -20,18 +20,18 @@ class TextEditorTest : public ShellTest {
   std::string editor;
 };
 
-TEST_F(TextEditorTest, TenArgumentsDescribeTheFileKind) {
+TEST_F(TextEditorTest, ElevenArgumentsDescribeTheFileKindAndTheLanguage) {
   struct Case {
     const char* path;
     int line, run_mode, plain;
     std::vector<std::string> tail;  // arguments after the editor
   };
   const Case cases[] = {
-      {"/w/report 1.txt", 1, 0, 0, {"/w/report 1.txt", "1", "4242", "0", "0", "1", "0", "1", "32"}},
-      {"/w/data.DAT", -3, 2, 0, {"/w/data.DAT", "-3", "4242", "2", "0", "1", "1", "1", "32"}},
-      {"/w/data.dat", 1, 0, 1, {"/w/data.dat", "1", "4242", "0", "1", "1", "0", "0", "32"}},
-      {"/w/x.datum", 1, 0, 0, {"/w/x.datum", "1", "4242", "0", "0", "1", "0", "1", "32"}},
-      {"/w/day.log", 1, 0, 1, {"/w/day.log", "1", "4242", "0", "1", "1", "0", "0", "32"}},
+      {"/w/report 1.txt", 1, 0, 0, {"/w/report 1.txt", "1", "4242", "0", "0", "1", "0", "1", "32", "0"}},
+      {"/w/data.DAT", -3, 2, 0, {"/w/data.DAT", "-3", "4242", "2", "0", "1", "1", "1", "32", "0"}},
+      {"/w/data.dat", 1, 0, 1, {"/w/data.dat", "1", "4242", "0", "1", "1", "0", "0", "32", "0"}},
+      {"/w/x.datum", 1, 0, 0, {"/w/x.datum", "1", "4242", "0", "0", "1", "0", "1", "32", "0"}},
+      {"/w/day.log", 1, 0, 1, {"/w/day.log", "1", "4242", "0", "1", "1", "0", "0", "32", "0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -39,7 +39,12 @@ TEST_F(TextEditorTest, TenArgumentsDescribeTheFileKind) {
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(editor_arguments(c.path, c.line, c.run_mode, c.plain), expected);
   }
-  EXPECT_EQ(editor_arguments("", 1, 0, 0), std::vector<std::string>{editor});
+  // A new document gets the same arguments with an empty path, so that it too is in the language.
+  EXPECT_EQ(editor_arguments("", 1, 0, 0),
+            (std::vector<std::string>{editor, "", "1", "4242", "0", "0", "1", "0", "1", "32", "0"}));
+  shell().settings.language = LANGUAGE_ITALIAN;
+  EXPECT_EQ(editor_arguments("/w/day.log", 1, 0, 1).back(), "1");
+  shell().settings.language = LANGUAGE_ENGLISH;
 }
 
 TEST_F(TextEditorTest, DataViewGetsItsLegendAndTheDataSetDelimiter) {
@@ -57,7 +62,7 @@ TEST_F(TextEditorTest, DataViewGetsItsLegendAndTheDataSetDelimiter) {
   ASSERT_EQ(ui->launches.size(), 1u);
   const ProgramLaunch& launch = ui->launches[0];
   EXPECT_FALSE(launch.wait);
-  ASSERT_EQ(launch.argv.size(), 10u);
+  ASSERT_EQ(launch.argv.size(), 11u);
   EXPECT_EQ(launch.argv[1], view);
   EXPECT_EQ(launch.argv[7], "2");
   EXPECT_EQ(launch.argv[9], "59");

@@ -180,10 +180,12 @@ std::vector<Var> pca_vars() {
 
 TEST(Nomina, PrincipalComponentsRowsAndConfirmedNames) {
   Caller c(pca_vars(), NOMINA_CA_MODE_UNDECIDED, NOMINA_COMMAND_PCA);
-  std::vector<std::string> numbers, proposed, heading;
+  std::vector<std::string> numbers, proposed, heading, buttons;
   int height = 0;
   const int16_t status = call_nomina(c, [&](Form& f) {
     height = f.window->height();
+    for (const char* name : {"Button1", "Button3", "Button2"})
+      buttons.push_back(f.window->findChild<QPushButton*>(name)->text().toStdString());
     for (int col = 0; col < 3; ++col) heading.push_back(f.text(0, col));
     for (int row = 1; row < f.grid->rowCount(); ++row) {
       numbers.push_back(f.text(row, 0));
@@ -200,7 +202,9 @@ TEST(Nomina, PrincipalComponentsRowsAndConfirmedNames) {
     f.press("Button1");
   });
   EXPECT_EQ(status, NOMINA_STATUS_OK);
-  EXPECT_EQ(numbers, (std::vector<std::string>{"  1 Act", "  2 Act", "  3 Act", "  4 Sup", "  5 Sup"}));
+  // Every word of the window comes from the message table, in the program's language.
+  EXPECT_EQ(buttons, (std::vector<std::string>{"OK", "m930", "m929"}));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"  1 m931", "  2 m931", "  3 m931", "  4 m932", "  5 m932"}));
   EXPECT_EQ(proposed, (std::vector<std::string>{"INCOME", "Age", "REG", "EDUC", "xshort"}));
   EXPECT_EQ(heading, (std::vector<std::string>{"  Var #", "m816", "m817"}));
   EXPECT_EQ(height, 585 - 120);
@@ -318,9 +322,9 @@ TEST(Nomina, CategoryTableHasOneRowPerCategory) {
   EXPECT_EQ(height, 585);
   EXPECT_EQ(heading, (std::vector<std::string>{"  Var #", "m845", "m846", "m817"}));
   EXPECT_EQ(rows, (std::vector<std::string>{
-                      "  1 Act|Area|North|North", "  1 Act|Area|South|South",
-                      "  1 Act|Area|Centre and islands|Centre and i", "  2 Act|Level|lo|lo", "  2 Act|Level|hi|hi",
-                      "  3 Sup|Owner|Yes|Yes", "  3 Sup|Owner|No|No"}));
+                      "  1 m931|Area|North|North", "  1 m931|Area|South|South",
+                      "  1 m931|Area|Centre and islands|Centre and i", "  2 m931|Level|lo|lo", "  2 m931|Level|hi|hi",
+                      "  3 m932|Owner|Yes|Yes", "  3 m932|Owner|No|No"}));
   const std::vector<std::string> expected = {"North", "Sud", "Centre and i", "lo", "hi", "Yes", "No"};
   for (int k = 0; k < 7; ++k) EXPECT_EQ(c.name(k), expected[size_t(k)]) << "column " << k;
   EXPECT_TRUE(c.guards_intact());

@@ -52,6 +52,14 @@ TEST(DidovidaCommandLine, ReadsWhatTheMainProgramPasses) {
     EXPECT_EQ(args.line, c.line);
     EXPECT_EQ(args.kind, c.kind);
     EXPECT_EQ(args.delimiter, c.delimiter);
+    EXPECT_EQ(args.language, 0);
+  }
+  // The eleventh argument is the language, also for a new document (empty path).
+  for (const char* path : {"/tmp/r.txt", ""}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(parse_command_line({"didovida", path, "1", "0", "0", "0", "1", "0", "1", "32", "1"}).language, 1);
+    EXPECT_EQ(parse_command_line({"didovida", path, "1", "0", "0", "0", "1", "0", "1", "32", "0"}).language, 0);
+    EXPECT_EQ(parse_command_line({"didovida", path, "1", "0", "0", "0", "1", "0", "1", "32", "7"}).language, 0);
   }
 }
 

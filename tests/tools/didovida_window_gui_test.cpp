@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -21,6 +23,7 @@
 
 #include "support/temp_dir.h"
 #include "tools/didovida/data_table_model.h"
+#include "tools/didovida/editor_texts.h"
 #include "tools/didovida/editor_window.h"
 
 namespace didovida {
@@ -329,6 +332,42 @@ TEST_F(DidovidaWindow, LargeFileLoadsInBlocksWhileTheWindowStaysResponsive) {
   EXPECT_EQ(window.line_count(), 60000);
   EXPECT_EQ(window.cursor_line(), 59996);
   EXPECT_FALSE(window.isWindowModified());
+}
+
+// Started by an Italian program, the editor's menus, status and titles are Italian, "Loading..."
+// included; the language is chosen before the window builds its menus.
+TEST(DidovidaLanguage, MenusAndStatusFollowTheProgramsLanguage) {
+  struct Case {
+    int language;
+    QStringList menus;
+    QString first_item, loading, untitled;
+  };
+  for (const Case& c : {Case{0, {"&File", "&Edit"}, "&New", "Loading...", "Untitled"},
+                        Case{1, {"&File", "&Modifica"}, "&Nuovo", "Caricamento...", "Senza titolo"}}) {
+    SCOPED_TRACE(c.language);
+    use_editor_language(c.language);
+    RecordingPrompts prompts;
+    EditorWindow window(&prompts);
+    window.show();
+    QStringList menus;
+    for (QAction* a : window.menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, c.menus);
+    EXPECT_EQ(window.menuBar()->actions()[0]->menu()->actions()[0]->text(), c.first_item);
+    EXPECT_TRUE(window.windowTitle().startsWith(c.untitled)) << window.windowTitle().toStdString();
+    kolm::test::TempDir dir;
+    {
+      std::ofstream out(dir.file("big.txt"), std::ios::binary);
+      for (int i = 0; i < 40000; ++i) out << std::string(70, 'x') << "\n";
+    }
+    ASSERT_TRUE(window.open(args_for(dir.file("big.txt"), 1)));
+    QString status;
+    while (window.is_loading()) {
+      QCoreApplication::processEvents();
+      if (status.isEmpty()) status = window.statusBar()->currentMessage();
+    }
+    EXPECT_TRUE(status.startsWith(c.loading)) << status.toStdString();
+  }
+  use_editor_language(0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "datasets/data_set.h"
 #include "datasets/load_data_set.h"
 #include "shell/help_topics.h"
+#include "utilities/condition.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 
@@ -152,6 +153,88 @@ TEST(HelpPages, LoadTopicLeadsToTheDescriptionOfParameterFiles) {
     EXPECT_EQ(result.data_errors, 0);
     EXPECT_EQ(set.n_units, 2);
     EXPECT_EQ(set.vars.size(), 6u);
+
+    // Its categorial variables declare every code the sample data set's own description does: an
+    // example that declares fewer would list the others as invalid on the real file.
+    const auto codes_of = [](const std::string& description) {
+      std::map<std::string, std::set<std::string>> codes;
+      std::string variable;
+      const QRegularExpression var(QStringLiteral("^VARIABLE\\s+\"[^\"]*\"\\s+(\\S+)"));
+      const QRegularExpression val(QStringLiteral("^VAL\\s+(\\S+)"));
+      for (const QString& line : QString::fromStdString(description).split(QLatin1Char('\n'))) {
+        if (const auto m = var.match(line); m.hasMatch()) variable = m.captured(1).toStdString();
+        if (const auto m = val.match(line); m.hasMatch()) codes[variable].insert(m.captured(1).toStdString());
+      }
+      return codes;
+    };
+    const auto example = codes_of(blocks[2]);
+    const auto sample = codes_of(read_all(QStringLiteral(KOLM_FIXTURES "/../../examples/survey.TXT")).toStdString());
+    ASSERT_EQ(example.size(), 2u);
+    for (const auto& [variable, codes] : example) EXPECT_EQ(codes, sample.at(variable)) << variable;
+    kolm::reset_data_sets();
+    kolm::free_string_table();
+  }
+}
+
+// The clustering's pointer to the viewer names a menu and an item that are there, in each language.
+TEST(HelpPages, PointerToTheFactorialPlanesNamesARealMenuItem) {
+  for (const auto& [language, menu] : {std::pair{kolm::LANGUAGE_ENGLISH, "MENUENG"}, std::pair{kolm::LANGUAGE_ITALIAN, "MENUITA"}}) {
+    SCOPED_TRACE(menu);
+    kolm::reset_shell();
+    kolm::shell().program_dir = KOLM_BIN_DIR "/";
+    kolm::shell().settings.language = language;
+    ASSERT_EQ(kolm::load_string_table(), kolm::STATUS_OK);
+    const QString text = QString::fromUtf8(kolm::message(855));
+    const QRegularExpression path(QStringLiteral("(\\S+) > (.+)$"));
+    const auto m = path.match(text.trimmed());
+    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    // The popup's items, as shown: without the mnemonic mark, the shortcut column and the dots.
+    QStringList items;
+    bool inside = false;
+    const QRegularExpression line(QStringLiteral("^\\s*(popup|item\\s+\\d+)\\s+\"([^\"]*)\""));
+    for (const QString& l : read_all(kResources + "/menus/" + menu + ".menu").split(QLatin1Char('\n'))) {
+      const auto lm = line.match(l);
+      if (!lm.hasMatch()) continue;
+      QString shown = lm.captured(2).remove(QLatin1Char('&')).section(QStringLiteral("\\t"), 0, 0);
+      if (shown.endsWith(QLatin1String("..."))) shown.chop(3);
+      if (lm.captured(1) == QLatin1String("popup")) inside = shown == m.captured(1);
+      else if (inside) items << shown;
+    }
+    EXPECT_TRUE(items.contains(m.captured(2))) << text.toStdString() << " / " << items.join(',').toStdString();
+    kolm::free_string_table();
+  }
+}
+
+// The condition the help gives as an example is one the program accepts, on the sample data set.
+TEST(HelpPages, ConditionExampleCompiles) {
+  for (const char* page : {"KOLMENG.html", "KOLMITA.html"}) {
+    SCOPED_TRACE(page);
+    QTextDocument doc;
+    doc.setHtml(read_all(kBinDir + "/" + page));
+    const QRegularExpression example(QStringLiteral("(A3 > 10 AND [^(]*\\S)\\s*\\("));
+    const auto m = example.match(doc.toPlainText());
+    ASSERT_TRUE(m.hasMatch());
+    kolm::reset_shell();
+    kolm::shell().program_dir = KOLM_BIN_DIR "/";
+    ASSERT_EQ(kolm::load_string_table(), kolm::STATUS_OK);
+    kolm::test::TempDir dir;
+    kolm::test::ScopedScriptedUi ui;
+    kolm::shell().scratch_dir = dir.dir();
+    kolm::reset_data_sets();
+    ASSERT_TRUE(kolm::new_data_set_slot());
+    kolm::DataSet& set = *kolm::current_data_set();
+    // A data set whose third variable is a number and whose fifth has the code M.
+    dir.write("d.csv", "1,2,15,4,M\n1,2,5,4,F\n");
+    dir.write("d.TXT", "FIELD_DELIMITER COMMA\nVARIABLE \"a\" A QUANTITATIVE\nVARIABLE \"b\" B QUANTITATIVE\n"
+                       "VARIABLE \"c\" C QUANTITATIVE\nVARIABLE \"d\" D QUANTITATIVE\n"
+                       "VARIABLE \"sex\" SEX CATEGORIAL 2\nVAL M \"Male\"\nVAL F \"Female\"\n");
+    ASSERT_EQ(kolm::load_data_set(set, {dir.file("d.csv"), dir.file("d.TXT"), "A"}).outcome,
+              kolm::LoadOutcome::Loaded)
+        << kolm::diagnostics().text();
+    kolm::CompiledCondition condition;
+    const kolm::ExprOutcome outcome =
+        kolm::compile_condition(m.captured(1).toStdString(), {&set}, kolm::ConditionOptions{}, condition);
+    EXPECT_TRUE(outcome.ok()) << m.captured(1).toStdString() << ": " << kolm::diagnostics().text();
     kolm::reset_data_sets();
     kolm::free_string_table();
   }

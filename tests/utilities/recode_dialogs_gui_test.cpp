@@ -287,7 +287,7 @@ TEST_F(RecodeDialogsTest, RefusedSettingsShowTheirMessages) {
     type_text(d, q::CLASSES, "5");
     type_text(d, q::THRESHOLDS, "1 2");
     click(d, q::PREVIEW);
-    expect(message(290));
+    expect(format_message(message(936), 3, 5, 3));
     classes_after_290 = d.text(q::CLASSES);
     // Ten values cannot make twenty classes of equal frequency: one class per value.
     choose_item(d, q::TYPE_LIST, THRESHOLD_FREQUENCY);

@@ -1,6 +1,9 @@
 // The viewer window: start-up, loading and closing, the switches, navigation and help mode.
 #include <gtest/gtest.h>
 
+#include <QToolBar>
+#include <QToolButton>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -25,6 +28,7 @@ TEST(ViewerStartUp, AloneItShowsNoPlaneInEnglish) {
   EXPECT_TRUE(v->help_path().ends_with("KOLMENG.html"));
   EXPECT_FALSE(v->model().loaded);
   EXPECT_EQ(v->LABVarAttive->text(), "Active variables");
+  EXPECT_EQ(v->TB_Chiudi->text(), "Close");
   EXPECT_EQ(v->view(), (View{10, 320, 230}));
   EXPECT_EQ(v->cursors().size(), 10);  // eleven pictures, two under 109
   EXPECT_EQ(v->cursors().drawn(), 11);
@@ -37,6 +41,17 @@ TEST(ViewerStartUp, WithAPlaneAndLanguageOneItLoadsInItalian) {
   ASSERT_TRUE(v->FormCreate());
   EXPECT_TRUE(v->help_path().ends_with("KOLMITA.html"));
   EXPECT_EQ(v->LABVarAttive->text(), "Variabili attive");
+  // The worded tool buttons speak Italian too; no English caption is left on the tool bar.
+  QStringList captions;
+  for (QToolButton* b : v->ToolBar1->findChildren<QToolButton*>()) {
+    if (b->objectName().startsWith(QLatin1String("TB_"))) captions << b->text();
+  }
+  EXPECT_TRUE(captions.contains("Chiudi")) << captions.join(',').toStdString();
+  EXPECT_TRUE(captions.contains("Finestra"));
+  for (const char* english : {"Open", "Close", "Exit", "Save", "Print", "Data", "Win", "Pan", "Line", "Erase",
+                              "Find", "Hidden", "List", "Classes"}) {
+    EXPECT_FALSE(captions.contains(QLatin1String(english))) << english;
+  }
   EXPECT_EQ(v->windowTitle().toStdString(), "VENTRIK - " + plane);
   EXPECT_TRUE(v->model().loaded);
 }

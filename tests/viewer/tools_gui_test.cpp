@@ -280,6 +280,7 @@ TEST(ViewerSaving, WritesTheSamePictureInEveryTypeAndReportsACancel) {
   ASSERT_EQ(request.filters.size(), 3u);
   EXPECT_EQ(request.filters[0].pattern, "*.PNG");
   EXPECT_EQ(request.filters[2].pattern, "*.PDF");
+  EXPECT_EQ(request.filters[1].label, "BMP files");  // named in the viewer's language
   EXPECT_EQ(request.default_extension, "png");
   EXPECT_EQ(request.mode, kolm::FileChooserMode::Save);
   EXPECT_EQ(v.dir.read("plot.bmp").substr(0, 2), "BM");

@@ -28,11 +28,12 @@ std::string unquote(std::string text) {
 EditorArgs parse_command_line(const std::vector<std::string>& argv) {
   EditorArgs args;
   if (argv.size() < 2) return args;
+  auto arg = [&](std::size_t i) -> const std::string* { return i < argv.size() ? &argv[i] : nullptr; };
+  int value = 0;
+  if (auto* a = arg(10); a && read_int(*a, value)) args.language = value == 1 ? 1 : 0;
   args.path = unquote(argv[1]);
   if (args.path.empty()) return args;
 
-  auto arg = [&](std::size_t i) -> const std::string* { return i < argv.size() ? &argv[i] : nullptr; };
-  int value = 0;
   if (auto* a = arg(2); a && read_int(*a, value) && value != 0) args.line = value;
   if (auto* a = arg(4); a && read_int(*a, value)) args.run_mode = value;
   if (auto* a = arg(5); a && read_int(*a, value)) args.plain = value != 0;

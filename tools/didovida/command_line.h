@@ -1,7 +1,7 @@
 #pragma once
-// What the main program tells the editor on its command line. It passes either nothing (an empty
-// document) or ten arguments: editor, path, line, window handle, run mode, plain, "1", file kind,
-// a flag and the delimiter code.
+// What the main program tells the editor on its command line: editor, path (empty for a new
+// document), line, window handle, run mode, plain, "1", file kind, a flag, the delimiter code and
+// the language (1 = Italian). A shorter command line keeps the defaults of what it leaves out.
 
 #include <string>
 #include <vector>
@@ -17,6 +17,7 @@ struct EditorArgs {
   bool plain = false;
   FileKind kind = FileKind::Text;
   int delimiter = ' ';   // field separator of a data view; 32 = runs of blanks
+  int language = 0;      // 0 English, 1 Italian
 };
 
 // argv as the process received it (argv[0] is the editor). Missing or unreadable numbers keep their

@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "tools/didovida/editor_texts.h"
+
 namespace didovida {
 
 void DialogPrompts::warn(const QString& text) {
@@ -12,7 +14,7 @@ void DialogPrompts::warn(const QString& text) {
 UnsavedAnswer DialogPrompts::ask_unsaved(const QString& document_name) {
   const auto answer = QMessageBox::warning(
       owner_, QStringLiteral("didovida"),
-      QStringLiteral("%1 has unsaved changes.\nSave them?").arg(document_name),
+      say("%1 has unsaved changes.\nSave them?").arg(document_name),
       QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
   if (answer == QMessageBox::Save) return UnsavedAnswer::Save;
   if (answer == QMessageBox::Discard) return UnsavedAnswer::Discard;
@@ -20,11 +22,11 @@ UnsavedAnswer DialogPrompts::ask_unsaved(const QString& document_name) {
 }
 
 QString DialogPrompts::ask_save_path(const QString& suggested) {
-  return QFileDialog::getSaveFileName(owner_, QStringLiteral("Save As"), suggested);
+  return QFileDialog::getSaveFileName(owner_, say("Save As"), suggested);
 }
 
 QString DialogPrompts::ask_open_path(const QString& start_dir) {
-  return QFileDialog::getOpenFileName(owner_, QStringLiteral("Open"), start_dir);
+  return QFileDialog::getOpenFileName(owner_, say("Open"), start_dir);
 }
 
 }  // namespace didovida

@@ -22,6 +22,7 @@
 #include "tools/didovida/data_table_model.h"
 #include "tools/didovida/table_copy.h"
 #include "tools/didovida/legend.h"
+#include "tools/didovida/editor_texts.h"
 
 namespace didovida {
 
@@ -39,7 +40,7 @@ EditorWindow::EditorWindow(EditorPrompts* prompts, QWidget* parent) : QMainWindo
   text_->setLineWrapMode(QPlainTextEdit::NoWrap);
   tabs_ = new QTabWidget(this);
   tabs_->setTabBarAutoHide(true);
-  tabs_->addTab(text_, QStringLiteral("Text"));
+  tabs_->addTab(text_, say("Text"));
   setCentralWidget(tabs_);
   position_ = new QLabel(this);
   statusBar()->addPermanentWidget(position_);
@@ -63,30 +64,30 @@ EditorWindow::EditorWindow(EditorPrompts* prompts, QWidget* parent) : QMainWindo
 EditorWindow::~EditorWindow() = default;
 
 void EditorWindow::build_menus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  file->addAction(QStringLiteral("&New"), QKeySequence::New, this, [this] {
+  QMenu* file = menuBar()->addMenu(say("&File"));
+  file->addAction(say("&New"), QKeySequence::New, this, [this] {
     if (maybe_save()) open(EditorArgs{});
   });
-  file->addAction(QStringLiteral("&Open..."), QKeySequence::Open, this, &EditorWindow::ask_open);
-  file->addAction(QStringLiteral("&Save"), QKeySequence::Save, this, &EditorWindow::save);
-  file->addAction(QStringLiteral("Save &As..."), QKeySequence::SaveAs, this, &EditorWindow::save_as);
+  file->addAction(say("&Open..."), QKeySequence::Open, this, &EditorWindow::ask_open);
+  file->addAction(say("&Save"), QKeySequence::Save, this, &EditorWindow::save);
+  file->addAction(say("Save &As..."), QKeySequence::SaveAs, this, &EditorWindow::save_as);
   file->addSeparator();
-  file->addAction(QStringLiteral("E&xit"), QKeySequence::Quit, this, &QWidget::close);
+  file->addAction(say("E&xit"), QKeySequence::Quit, this, &QWidget::close);
 
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-  edit->addAction(QStringLiteral("&Undo"), QKeySequence::Undo, text_, &QPlainTextEdit::undo);
-  edit->addAction(QStringLiteral("&Redo"), QKeySequence::Redo, text_, &QPlainTextEdit::redo);
+  QMenu* edit = menuBar()->addMenu(say("&Edit"));
+  edit->addAction(say("&Undo"), QKeySequence::Undo, text_, &QPlainTextEdit::undo);
+  edit->addAction(say("&Redo"), QKeySequence::Redo, text_, &QPlainTextEdit::redo);
   edit->addSeparator();
-  edit->addAction(QStringLiteral("Cu&t"), QKeySequence::Cut, text_, &QPlainTextEdit::cut);
-  edit->addAction(QStringLiteral("&Copy"), QKeySequence::Copy, this, &EditorWindow::copy);
-  edit->addAction(QStringLiteral("&Paste"), QKeySequence::Paste, text_, &QPlainTextEdit::paste);
+  edit->addAction(say("Cu&t"), QKeySequence::Cut, text_, &QPlainTextEdit::cut);
+  edit->addAction(say("&Copy"), QKeySequence::Copy, this, &EditorWindow::copy);
+  edit->addAction(say("&Paste"), QKeySequence::Paste, text_, &QPlainTextEdit::paste);
   edit->addSeparator();
-  edit->addAction(QStringLiteral("&Find..."), QKeySequence::Find, this, &EditorWindow::ask_find);
-  edit->addAction(QStringLiteral("Find &Next"), QKeySequence::FindNext, this, [this] {
+  edit->addAction(say("&Find..."), QKeySequence::Find, this, &EditorWindow::ask_find);
+  edit->addAction(say("Find &Next"), QKeySequence::FindNext, this, [this] {
     if (last_find_.isEmpty()) ask_find();
-    else if (!find_text(last_find_)) statusBar()->showMessage(QStringLiteral("Not found"), 3000);
+    else if (!find_text(last_find_)) statusBar()->showMessage(say("Not found"), 3000);
   });
-  edit->addAction(QStringLiteral("&Go to Line..."), QKeySequence(Qt::CTRL | Qt::Key_G), this,
+  edit->addAction(say("&Go to Line..."), QKeySequence(Qt::CTRL | Qt::Key_G), this,
                   &EditorWindow::ask_go_to_line);
 }
 
@@ -123,10 +124,10 @@ bool EditorWindow::open(const EditorArgs& args) {
   QString error;
   if (!read_text_file(path_, loaded, error)) {
     if (!QFileInfo::exists(path_)) {
-      prompts_->warn(QStringLiteral("Cannot open file <%1>: it does not exist.\n"
+      prompts_->warn(say("Cannot open file <%1>: it does not exist.\n"
                                     "An empty document is shown; saving it creates the file.").arg(path_));
     } else {
-      prompts_->warn(QStringLiteral("Cannot open file <%1>: %2.").arg(path_, error));
+      prompts_->warn(say("Cannot open file <%1>: %2.").arg(path_, error));
     }
     return false;
   }
@@ -138,9 +139,9 @@ bool EditorWindow::open(const EditorArgs& args) {
   // megabytes would freeze the window while it is laid out. Such files are shown cut, unchanged.
   cut_lines_ = loaded.longest_line > LONG_LINE;
   if (cut_lines_) {
-    prompts_->warn(QStringLiteral("The file <%1> holds lines longer than %2 characters.\n"
-                                  "They are shown cut, and the file is open read-only; "
-                                  "Save As writes an unchanged copy.")
+    prompts_->warn(say("The file <%1> holds lines longer than %2 characters.\n"
+                       "They are shown cut, and the file is open read-only; "
+                       "Save As writes an unchanged copy.")
                        .arg(path_)
                        .arg(LONG_LINE));
     pending_ = cut_long_lines(loaded.text, LONG_LINE);
@@ -184,7 +185,7 @@ void EditorWindow::insert_next_block() {
   if (pending_pos_ >= pending_.size()) {
     finish_loading();
   } else {
-    statusBar()->showMessage(QStringLiteral("Loading... %1%").arg(pending_pos_ * 100 / pending_.size()));
+    statusBar()->showMessage(say("Loading... %1%").arg(pending_pos_ * 100 / pending_.size()));
   }
 }
 
@@ -209,7 +210,7 @@ void EditorWindow::setup_data_view(const EditorArgs& args, const QByteArray& raw
   Legend legend;
   std::string error;
   if (!read_legend(legend_path, legend, error)) {
-    prompts_->warn(QStringLiteral("The legend <%1> cannot be used (%2).\nThe data are shown as text.")
+    prompts_->warn(say("The legend <%1> cannot be used (%2).\nThe data are shown as text.")
                        .arg(QString::fromStdString(legend_path), QString::fromStdString(error)));
     return;
   }
@@ -221,7 +222,7 @@ void EditorWindow::setup_data_view(const EditorArgs& args, const QByteArray& raw
   // Sized from the headings and the first rows only, so a large view opens at once.
   table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
   table_->resizeColumnsToContents();
-  tabs_->addTab(table_, QStringLiteral("Table"));
+  tabs_->addTab(table_, say("Table"));
   tabs_->setCurrentWidget(table_);
 }
 
@@ -281,12 +282,12 @@ int EditorWindow::first_visible_line() const { return text_->verticalScrollBar()
 QString EditorWindow::status_text() const { return position_->text(); }
 
 void EditorWindow::update_status() {
-  position_->setText(QStringLiteral("Line %1, Col %2").arg(cursor_line()).arg(cursor_column()));
+  position_->setText(say("Line %1, Col %2").arg(cursor_line()).arg(cursor_column()));
 }
 
 void EditorWindow::update_title() {
-  QString name = path_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path_).fileName();
-  if (cut_lines_) name += QStringLiteral(" (read-only)");
+  QString name = path_.isEmpty() ? say("Untitled") : QFileInfo(path_).fileName();
+  if (cut_lines_) name += say(" (read-only)");
   setWindowTitle(QStringLiteral("%1[*] - didovida").arg(name));
   setWindowModified(text_->document()->isModified());
 }
@@ -323,7 +324,7 @@ bool EditorWindow::write_to(const QString& path) {
     bytes = encode_text(text, ends, format);
   }
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    prompts_->warn(QStringLiteral("Cannot write file <%1>: %2.").arg(path, file.errorString()));
+    prompts_->warn(say("Cannot write file <%1>: %2.").arg(path, file.errorString()));
     return false;
   }
   format_ = format;
@@ -347,7 +348,7 @@ bool EditorWindow::save_as() {
 
 bool EditorWindow::maybe_save() {
   if (is_loading() || !text_->document()->isModified()) return true;
-  const QString name = path_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path_).fileName();
+  const QString name = path_.isEmpty() ? say("Untitled") : QFileInfo(path_).fileName();
   switch (prompts_->ask_unsaved(name)) {
     case UnsavedAnswer::Save: return save();
     case UnsavedAnswer::Discard: return true;
@@ -367,14 +368,14 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
 
 void EditorWindow::ask_find() {
   bool ok = false;
-  const QString text = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Find:"),
+  const QString text = QInputDialog::getText(this, say("Find"), say("Find:"),
                                              QLineEdit::Normal, last_find_, &ok);
-  if (ok && !text.isEmpty() && !find_text(text)) statusBar()->showMessage(QStringLiteral("Not found"), 3000);
+  if (ok && !text.isEmpty() && !find_text(text)) statusBar()->showMessage(say("Not found"), 3000);
 }
 
 void EditorWindow::ask_go_to_line() {
   bool ok = false;
-  const int line = QInputDialog::getInt(this, QStringLiteral("Go to Line"), QStringLiteral("Line:"),
+  const int line = QInputDialog::getInt(this, say("Go to Line"), say("Line:"),
                                         cursor_line(), 1, std::max(1, line_count()), 1, &ok);
   if (ok) go_to_line(line);
 }

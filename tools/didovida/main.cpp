@@ -9,6 +9,7 @@
 
 #include "platform/numeric_locale.h"
 #include "tools/didovida/command_line.h"
+#include "tools/didovida/editor_texts.h"
 #include "tools/didovida/editor_window.h"
 
 namespace {
@@ -16,10 +17,11 @@ namespace {
 int run(int argc, char** argv) {
   QApplication app(argc, argv);
   kolm::keep_c_numbers();  // the application object took the locale from the environment
-  std::vector<std::string> args(argv, argv + argc);
+  const didovida::EditorArgs args = didovida::parse_command_line(std::vector<std::string>(argv, argv + argc));
+  didovida::use_editor_language(args.language);  // before the window builds its menus
   didovida::EditorWindow window;
   window.show();
-  window.open(didovida::parse_command_line(args));
+  window.open(args);
   app.exec();
   return 0;
 }
