@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "core/diagnostics.h"
 #include "core/shell_state.h"
@@ -80,6 +81,18 @@ TEST_F(ExpressionNamesTest, NamesReadAsTheirReferences) {
     const double again_value =
         row.use == ExprUse::MergeFormula ? evaluate_formula(again, records_) : evaluate_condition(again, records_);
     EXPECT_EQ(again_value, value) << reference;
+    // The same steps: a name costs nothing per case.
+    ASSERT_EQ(again.steps.size(), expr.steps.size()) << reference;
+    for (size_t k = 0; k < expr.steps.size(); ++k) {
+      const ExprStep& x = expr.steps[k];
+      const ExprStep& y = again.steps[k];
+      for (const auto& [p, q] : {std::pair{&x.left, &y.left}, std::pair{&x.right, &y.right}}) {
+        EXPECT_TRUE(p->source == q->source && p->data_set == q->data_set && p->offset == q->offset &&
+                    p->number == q->number && p->is_text == q->is_text)
+            << reference << " step " << k;
+      }
+      EXPECT_TRUE(x.kind == y.kind && x.op == y.op && x.parent == y.parent) << reference << " step " << k;
+    }
   }
 }
 
