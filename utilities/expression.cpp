@@ -61,8 +61,7 @@ std::string expression_reference_form(const ExprContext& context, const std::str
     size_t at = 0;
     for (const NameSpan& name : table.names) {
       written.append(text, at, static_cast<size_t>(name.offset) - at);
-      written += static_cast<char>('A' + name.data_set);
-      written += std::to_string(name.variable + 1);
+      written += variable_reference(name.data_set, name.variable);
       at = static_cast<size_t>(name.offset + name.length);
     }
     written.append(text, at, std::string::npos);

@@ -166,7 +166,7 @@ ExprOutcome Builder::comparison(size_t i, ExprStep& step) {
     const Variable& facing = variable(t_[sides[1 - s]]);
     for (const std::string& code : facing.category_codes) {
       if (!same_text_nocase(code, t.text)) continue;
-      const std::string ref = std::string(1, static_cast<char>('A' + t.data_set)) + std::to_string(t.variable + 1);
+      const std::string ref = variable_reference(t.data_set, t.variable);
       return fail(sides[s], format_message(message(NAME_OR_CODE_MESSAGE), t.text.c_str(), ref.c_str(),
                                            variable(t).long_name.c_str(), t.text.c_str(), facing.long_name.c_str()));
     }

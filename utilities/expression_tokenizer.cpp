@@ -38,9 +38,6 @@ bool reference_shaped(const std::string& word) {
   return std::all_of(word.begin() + 1, word.end(), is_digit);
 }
 
-std::string reference_text(int data_set, int variable) {
-  return std::string(1, static_cast<char>('A' + data_set)) + std::to_string(variable + 1);
-}
 
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -278,7 +275,7 @@ ExprOutcome Tokenizer::set_range_fault(const ExprToken& token, int n_sets) {
   text += format_message(message(266), last);
   const int named = n_sets > 0 ? find_short_name(*context_.data_sets[0], token.text) : -1;
   if (named >= 0) {
-    text += format_message(message(NAME_LIKE_REFERENCE_MESSAGE), token.text.c_str(), reference_text(0, named).c_str());
+    text += format_message(message(NAME_LIKE_REFERENCE_MESSAGE), token.text.c_str(), variable_reference(0, named).c_str());
   }
   return fail(token.offset, token.length, text);
 }
@@ -427,6 +424,10 @@ ExprOutcome Tokenizer::run() {
 }
 
 }  // namespace
+
+std::string variable_reference(int data_set, int variable) {
+  return format_text("%c%d", static_cast<char>('A' + data_set), variable + 1);
+}
 
 int find_short_name(const DataSet& data_set, const std::string& word) {
   const size_t n = std::min(data_set.vars.size(), static_cast<size_t>(std::max(data_set.n_vars, 0)));

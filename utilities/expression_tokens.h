@@ -69,6 +69,9 @@ ExprOutcome check_expression_nesting(const TokenTable& table);
 // Makes the steps from a checked table.
 ExprOutcome build_expression_steps(const ExprContext& context, TokenTable& table, CompiledExpr& out);
 
+// "A3": the reference of variable (0-based) of data set (0 for A).
+std::string variable_reference(int data_set, int variable);
+
 // The variable of data set whose short name is word (letter case ignored), or -1.
 int find_short_name(const DataSet& data_set, const std::string& word);
 
