@@ -1,7 +1,9 @@
 // Expression texts of any content against a small pair of data sets: compiling must end with a
 // status whose place lies inside the text, and a compiled expression must evaluate on any record
 // to 1, 0 or no value (conditions) or to a number that is never a NaN (formulas). Evaluated over
-// a block of those records, every case must get bit for bit what it gets alone.
+// a block of those records, every case must get bit for bit what it gets alone. The reference
+// form of a compiled text (short names written as A3, B.AGE as B2) must compile and give the
+// same values.
 
 #include <cmath>
 #include <cstddef>
@@ -21,9 +23,10 @@ namespace {
 
 using namespace kolm;
 
-Variable variable(const char* name, int kind, int width = 0) {
+Variable variable(const char* name, const char* short_name, int kind, int width = 0) {
   Variable v;
   v.long_name = name;
+  v.short_name = short_name;
   v.kind = kind;
   v.width = width;
   if (kind == CATEGORIAL) {
@@ -41,10 +44,12 @@ struct Sets {
   DataSet a, b;
   Sets() {
     a.name = "people";
-    a.vars = {variable("Income", QUANTITATIVE), variable("Age", COUNT), variable("Region", CATEGORIAL),
-              variable("Code", ID, 6), variable("Hours", QUANTITATIVE)};
+    // Hours is named N, a code of Region too; Rooms shares its name with Age.
+    a.vars = {variable("Income", "INCOME", QUANTITATIVE), variable("Age", "Età", COUNT),
+              variable("Region", "REGION", CATEGORIAL), variable("Code", "CODE_1", ID, 6),
+              variable("Hours", "N", QUANTITATIVE)};
     b.name = "homes";
-    b.vars = {variable("Rent", QUANTITATIVE), variable("Rooms", COUNT)};
+    b.vars = {variable("Rent", "RENT", QUANTITATIVE), variable("Rooms", "Età", COUNT)};
     for (DataSet* s : {&a, &b}) {
       s->n_vars = static_cast<int>(s->vars.size());
       compute_value_offsets(*s);
@@ -83,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   (void)expression_display_form(text, named, 2);
   if (!outcome.ok()) return 0;
+  CompiledExpr by_reference;
+  if (!compile_expression(context, expression_reference_form(context, text), by_reference).ok()) std::abort();
   // Records: plain values, the codes, zeros, and bytes of the input itself.
   static const double VALUES[][3] = {{10, 30, 1}, {-9999, -9999, -9999}, {-998, -998, -998}, {0, 0, 0}, {-1, -5, 7}};
   const auto size_a = static_cast<size_t>(s.a.record_size);
@@ -111,9 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (formula) {
       alone[k] = evaluate_formula(expr, records);
       if (std::isnan(alone[k])) std::abort();
+      const double again = evaluate_formula(by_reference, records);
+      if (std::memcmp(&alone[k], &again, sizeof(double)) != 0) std::abort();
     } else {
       alone[k] = evaluate_condition(expr, records);
       if (alone[k] != 0 && alone[k] != 1 && alone[k] != EXPR_MISSING) std::abort();
+      if (evaluate_condition(by_reference, records) != alone[k]) std::abort();
     }
     std::memcpy(block_a.data() + static_cast<size_t>(k) * size_a, ra.data(), size_a);
     std::memcpy(block_b.data() + static_cast<size_t>(k) * size_b, rb.data(), size_b);

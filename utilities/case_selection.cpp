@@ -226,7 +226,10 @@ std::string selection_batch_command(const SelectionRequest& request) {
     if (!files(set)) return "";
     command += " --with " + shell_word(set->param_path.empty() ? set->data_path : set->param_path + "," + set->data_path);
   }
-  command += " --condition " + shell_word(request.condition);
+  std::vector<const DataSet*> named;
+  for (int slot : request.named) named.push_back(data_set_at(slot));
+  const ExprContext context = program_expr_context(ExprUse::Select, named, request.ids_as_numbers);
+  command += " --condition " + shell_word(expression_reference_form(context, request.condition));
   if (request.ids_as_numbers) command += " --ids-as-numbers";
   return command + " --name " + shell_word(request.name);
 }
@@ -267,7 +270,7 @@ SelectionResult select_cases(const SelectionRequest& request) {
     return result;
   }
   made.n_units = static_cast<std::int32_t>(n);
-  made.header_text = selection_header_text(source, made.n_units, request.condition);
+  made.header_text = selection_header_text(source, made.n_units, condition.text);
   made.saved = false;
   state.condition_active = false;
   if (compute_statistics(made, false) == 1) compute_classes(made, false, false);

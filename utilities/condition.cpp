@@ -24,8 +24,8 @@ ExprOutcome compile_condition(const std::string& text, const std::vector<const D
   CompiledCondition made;
   const ExprOutcome outcome = compile_expression(context, text, made.expr);
   if (!outcome.ok()) return outcome;
-  made.text = text;
-  made.display = expression_display_form(text, data_sets, static_cast<int>(data_sets.size()));
+  made.text = expression_reference_form(context, text);
+  made.display = expression_display_form(made.text, data_sets, static_cast<int>(data_sets.size()));
   for (const DataSet* set : data_sets) made.record_sizes.push_back(set->record_size);
   out = std::move(made);
   return outcome;

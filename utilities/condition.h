@@ -26,7 +26,7 @@ struct ConditionOptions {
 
 struct CompiledCondition {
   CompiledExpr expr;
-  std::string text;     // the condition as typed
+  std::string text;     // the condition as typed, short names written as references (A3)
   std::string display;  // the same with variable names, for reports
   std::vector<int> record_sizes;  // of the data sets it was compiled for, in order
   bool empty() const { return expr.empty(); }

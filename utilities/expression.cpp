@@ -50,6 +50,27 @@ ExprOutcome compile_expression(const ExprContext& context, const std::string& te
   }
 }
 
+std::string expression_reference_form(const ExprContext& context, const std::string& text) {
+  try {
+    Diagnostics own;  // a text that does not tokenize is kept as it is, without a message
+    DiagnosticsScope scope(own);
+    TokenTable table;
+    if (!tokenize_expression(context, text, table).ok() || table.names.empty()) return text;
+    std::string written;
+    written.reserve(text.size());
+    size_t at = 0;
+    for (const NameSpan& name : table.names) {
+      written.append(text, at, static_cast<size_t>(name.offset) - at);
+      written += variable_reference(name.data_set, name.variable);
+      at = static_cast<size_t>(name.offset + name.length);
+    }
+    written.append(text, at, std::string::npos);
+    return written;
+  } catch (const std::bad_alloc&) {
+    return text;
+  }
+}
+
 std::string expression_display_form(const std::string& text, const std::vector<const DataSet*>& data_sets,
                                     int count) {
   const auto is_letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };

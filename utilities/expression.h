@@ -121,6 +121,11 @@ double evaluate_condition(const CompiledExpr& expr, const unsigned char* const* 
 // or invalid; comparisons ask about either code with `= MISSING`, `= INVALID`.
 double evaluate_formula(const CompiledExpr& expr, const unsigned char* const* records);
 
+// text with every variable written by its short name (AGE, B.AGE) written by its reference (A3,
+// B7) and every other character kept: the form of the log and of the logged commands, which
+// reads the same whatever the short names become. text itself when it does not tokenize.
+std::string expression_reference_form(const ExprContext& context, const std::string& text);
+
 // The text shown for an expression: every reference to a variable of the first count data sets
 // becomes its long name in double quotes; other text is kept as written.
 std::string expression_display_form(const std::string& text, const std::vector<const DataSet*>& data_sets,

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int NOT_A_NUMBER_MESSAGE = 875;    // "%s cannot be used in a calculation"
 constexpr int NOT_A_CONDITION_MESSAGE = 877; // logical operators join comparisons only
+constexpr int NAME_OR_CODE_MESSAGE = 1017;   // a bare word that is a short name and a category code
 
 // What an operand is, for the checks of its operator.
 enum class Nature { Number, Word, Text, Code, Quantity, Category, Id, Logical };
@@ -158,6 +159,18 @@ ExprOp comparison_op(const std::string& text) {
 ExprOutcome Builder::comparison(size_t i, ExprStep& step) {
   const size_t sides[2] = {i - 1, i + 1};
   const Nature nat[2] = {nature(sides[0]), nature(sides[1])};
+  // A bare short name facing a categorial variable one of whose codes it also is reads two ways.
+  for (int s = 0; s < 2; ++s) {
+    const ExprToken& t = t_[sides[s]];
+    if (!t.by_name || t.consumed_by >= 0 || nat[1 - s] != Nature::Category) continue;
+    const Variable& facing = variable(t_[sides[1 - s]]);
+    for (const std::string& code : facing.category_codes) {
+      if (!same_text_nocase(code, t.text)) continue;
+      const std::string ref = variable_reference(t.data_set, t.variable);
+      return fail(sides[s], format_message(message(NAME_OR_CODE_MESSAGE), t.text.c_str(), ref.c_str(),
+                                           variable(t).long_name.c_str(), t.text.c_str(), facing.long_name.c_str()));
+    }
+  }
   for (int s = 0; s < 2; ++s) {
     const size_t j = sides[s];
     const size_t other = sides[1 - s];
@@ -166,7 +179,9 @@ ExprOutcome Builder::comparison(size_t i, ExprStep& step) {
       case Nature::Logical:
         return fail(j, format_message(message(NOT_A_CONDITION_MESSAGE), t_[i].text.c_str()), i);
       case Nature::Text:
-        if (o != Nature::Number && o != Nature::Word && o != Nature::Code && o != Nature::Text && o != Nature::Id) {
+        // (facing a categorial variable, a quoted text is one of its codes)
+        if (o != Nature::Number && o != Nature::Word && o != Nature::Code && o != Nature::Text && o != Nature::Id &&
+            o != Nature::Category) {
           return fail(j, format_message(message(520), t_[other].text.c_str()), i);
         }
         break;
@@ -201,6 +216,7 @@ ExprOutcome Builder::comparison(size_t i, ExprStep& step) {
       }
       if (found < 0) return fail(j, format_message(message(457), token.text.c_str(), v.long_name.c_str()));
       operand.number = found;
+      operand.is_text = false;  // a quoted code is a category number like a bare one
     } else if (o == Nature::Text || o == Nature::Id || token.kind == TOKEN_TEXT) {
       operand.is_text = !context_.ids_as_numbers;
       if (context_.ids_as_numbers) operand.number = static_cast<double>(std::atol(token.text.c_str()));

@@ -17,11 +17,27 @@ namespace {
 
 constexpr int TOO_MANY_TOKENS_MESSAGE = 876;
 constexpr int NO_REFERENCE_MESSAGE = 264;
+constexpr int NO_SUCH_NAME_MESSAGE = 1016;     // B.NAME naming no variable of B
+constexpr int NAME_LIKE_REFERENCE_MESSAGE = 1018;  // Q1 is a short name but reads as a reference
 
 enum class Keyword { None, Total, Mean, Stdev };
 
 bool is_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// Characters of a short name written in an expression: ASCII letters, digits, '_' and the bytes
+// of UTF-8 characters (accented letters).
+bool is_name_char(char c) {
+  return is_letter(c) || is_digit(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+bool is_name_start(char c) { return is_letter(c) || static_cast<unsigned char>(c) >= 0x80; }
+
+// A letter followed by digits or '?' only: always a reference, whatever the short names.
+bool reference_shaped(const std::string& word) {
+  if (word.size() < 2 || !is_letter(word[0])) return false;
+  if (word.size() == 2 && word[1] == '?') return true;
+  return std::all_of(word.begin() + 1, word.end(), is_digit);
+}
+
 
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -44,8 +60,12 @@ class Tokenizer {
   }
   ExprOutcome append(ExprToken token);
   ExprOutcome read_word(size_t& at);
+  bool read_name(size_t& at, ExprOutcome& outcome);
+  bool is_keyword(const std::string& word) const;
   ExprOutcome read_reference(size_t start, size_t& at);
   ExprOutcome bind_reference(ExprToken& token);
+  ExprOutcome set_range_fault(const ExprToken& token, int n_sets);
+  ExprOutcome bind_variable(ExprToken& token, int set_index, int index);
   ExprOutcome read_number(size_t& at);
   ExprOutcome read_quoted(size_t& at);
   ExprOutcome read_operator(size_t& at);
@@ -83,7 +103,72 @@ ExprOutcome Tokenizer::append(ExprToken token) {
   return ExprOutcome{};
 }
 
+bool Tokenizer::is_keyword(const std::string& word) const {
+  static const char* const words[] = {"AND", "OR", "XOR", "NOT", "FOR", "STDEV", "MISSING", "INVALID",
+                                      "LN", "LOG", "EXP", "SQRT"};
+  for (const char* w : words) {
+    if (word == w) return true;
+  }
+  return word == upper(context_.total_word) || word == upper(context_.mean_word);
+}
+
+// A variable written by its short name: a bare name of data set A (AGE) or a name after a
+// data-set letter and a dot (B.AGE). Keywords and reference-shaped words (A3, Q1) keep their
+// reading. True when the word was taken as a name (or refused as one), with outcome set; false
+// leaves at unchanged for the other readings.
+bool Tokenizer::read_name(size_t& at, ExprOutcome& outcome) {
+  if (context_.data_sets.empty()) return false;
+  const size_t start = at;
+  size_t end = start;
+  while (end < text_.size() && is_name_char(text_[end])) ++end;
+  ExprToken token;
+  token.kind = TOKEN_VARIABLE;
+  token.offset = static_cast<int>(start);
+  int set_index = 0;
+  std::string name;
+  if (end == start + 1 && is_letter(text_[start]) && end + 1 < text_.size() && text_[end] == '.' &&
+      is_name_start(text_[end + 1])) {
+    size_t name_end = end + 1;
+    while (name_end < text_.size() && is_name_char(text_[name_end])) ++name_end;
+    name = text_.substr(end + 1, name_end - end - 1);
+    token.text = text_.substr(start, name_end - start);
+    token.length = static_cast<int>(name_end - start);
+    set_index = std::toupper(static_cast<unsigned char>(text_[start])) - 'A';
+    at = name_end;
+    const int n_sets = static_cast<int>(context_.data_sets.size());
+    if (set_index < 0 || set_index >= n_sets) {
+      outcome = set_range_fault(token, n_sets);
+      return true;
+    }
+    const DataSet& set = *context_.data_sets[static_cast<size_t>(set_index)];
+    const int found = find_short_name(set, name);
+    if (found < 0) {
+      outcome = fail(token.offset, token.length,
+                     format_message(message(NO_SUCH_NAME_MESSAGE), token.text.c_str(), set.name.c_str(), name.c_str()));
+      return true;
+    }
+    outcome = bind_variable(token, set_index, found);
+  } else {
+    name = text_.substr(start, end - start);
+    const std::string word = upper(name);
+    if (is_keyword(word) || reference_shaped(word)) return false;
+    const int found = find_short_name(*context_.data_sets[0], name);
+    if (found < 0) return false;
+    token.text = name;
+    token.length = static_cast<int>(end - start);
+    token.by_name = true;
+    at = end;
+    outcome = bind_variable(token, 0, found);
+  }
+  if (!outcome.ok()) return true;
+  table_.names.push_back(NameSpan{token.offset, token.length, set_index, token.variable});
+  outcome = append(std::move(token));
+  return true;
+}
+
 ExprOutcome Tokenizer::read_word(size_t& at) {
+  ExprOutcome named;
+  if (read_name(at, named)) return named;
   const size_t start = at;
   ++at;  // the first letter, whatever it is
   while (at < text_.size() && is_letter(text_[at]) && text_[at] != 'j' && text_[at] != 'J') {
@@ -167,14 +252,7 @@ ExprOutcome Tokenizer::bind_reference(ExprToken& token) {
   if (letter == 'V' && is_merge(context_.use)) return fail(token.offset, token.length, message(343));
   const int n_sets = static_cast<int>(context_.data_sets.size());
   const int set_index = letter - 'A';
-  if (set_index < 0 || set_index >= n_sets) {
-    const int range = context_.use == ExprUse::Select ? 340 : 341;  // the condition's data sets, or the list's
-    const char last[2] = {static_cast<char>('A' + (n_sets > 0 ? n_sets - 1 : 0)), '\0'};
-    std::string text = format_message(message(264), ref.c_str());
-    text += format_message(message(265), message(range), n_sets);
-    text += format_message(message(266), last);
-    return fail(token.offset, token.length, text);
-  }
+  if (set_index < 0 || set_index >= n_sets) return set_range_fault(token, n_sets);
   const DataSet& set = *context_.data_sets[static_cast<size_t>(set_index)];
   if (number < 1 || number > set.n_vars || number > static_cast<long>(set.vars.size())) {
     std::string text = format_message(message(267), ref.c_str());
@@ -184,7 +262,29 @@ ExprOutcome Tokenizer::bind_reference(ExprToken& token) {
     }
     return fail(token.offset, token.length, text);
   }
-  const int index = static_cast<int>(number) - 1;
+  return bind_variable(token, set_index, static_cast<int>(number) - 1);
+}
+
+// A letter that names no data set of the expression. A word of that shape that is also a short
+// name (Q1) is told how to write the variable, as it can only be read as a reference.
+ExprOutcome Tokenizer::set_range_fault(const ExprToken& token, int n_sets) {
+  const int range = context_.use == ExprUse::Select ? 340 : 341;  // the condition's data sets, or the list's
+  const char last[2] = {static_cast<char>('A' + (n_sets > 0 ? n_sets - 1 : 0)), '\0'};
+  std::string text = format_message(message(264), token.text.c_str());
+  text += format_message(message(265), message(range), n_sets);
+  text += format_message(message(266), last);
+  const int named = n_sets > 0 ? find_short_name(*context_.data_sets[0], token.text) : -1;
+  if (named >= 0) {
+    text += format_message(message(NAME_LIKE_REFERENCE_MESSAGE), token.text.c_str(), variable_reference(0, named).c_str());
+  }
+  return fail(token.offset, token.length, text);
+}
+
+// Variable index of data set set_index, written as token.text: its checks for the use, and a
+// statistic keyword before it.
+ExprOutcome Tokenizer::bind_variable(ExprToken& token, int set_index, int index) {
+  const std::string& ref = token.text;
+  const DataSet& set = *context_.data_sets[static_cast<size_t>(set_index)];
   const Variable& v = set.vars[static_cast<size_t>(index)];
   if (context_.use == ExprUse::MergeFormula && v.kind == CATEGORIAL) {
     return fail(token.offset, token.length, format_message(message(471), ref.c_str(), v.long_name.c_str()));
@@ -198,6 +298,7 @@ ExprOutcome Tokenizer::bind_reference(ExprToken& token) {
     return fail(token.offset, token.length, format_message(message(334), ref.c_str(), v.long_name.c_str()));
   }
   token.kind = TOKEN_CONSTANT;
+  token.by_name = false;
   token.number = pending_ == Keyword::Total ? v.sum : pending_ == Keyword::Mean ? v.mean : v.stdev;
   token.text = format_text("%f", token.number);
   return ExprOutcome{};
@@ -303,6 +404,8 @@ ExprOutcome Tokenizer::run() {
       ++at;
     } else if (is_letter(c)) {
       step = read_word(at);
+    } else if (static_cast<unsigned char>(c) >= 0x80 && read_name(at, step)) {
+      // a short name starting with an accented letter
     } else if (is_digit(c) || c == '.') {
       step = read_number(at);
     } else if (c == '"' || c == '\'') {
@@ -321,6 +424,20 @@ ExprOutcome Tokenizer::run() {
 }
 
 }  // namespace
+
+std::string variable_reference(int data_set, int variable) {
+  return format_text("%c%d", static_cast<char>('A' + data_set), variable + 1);
+}
+
+int find_short_name(const DataSet& data_set, const std::string& word) {
+  const size_t n = std::min(data_set.vars.size(), static_cast<size_t>(std::max(data_set.n_vars, 0)));
+  for (size_t i = 0; i < n; ++i) {
+    if (!data_set.vars[i].short_name.empty() && same_text_nocase(data_set.vars[i].short_name, word)) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
 
 ExprOutcome fail_at(const ExprToken& token, Status status) { return ExprOutcome{status, token.offset, token.length}; }
 

@@ -33,6 +33,7 @@ struct ExprToken {
   int variable = 0;  // 0-based
   int var_kind = 0;
   bool wildcard = false;
+  bool by_name = false;  // written as a bare short name (AGE), which a category code may also be
   // Constants: the value, exact for MISSING, INVALID and the statistic keywords.
   double number = 0;
   bool is_word = false;  // a bare word rather than a number
@@ -42,8 +43,18 @@ struct ExprToken {
   bool is_operator() const { return kind >= TOKEN_UNARY_MINUS; }
 };
 
+// A variable written by its short name (AGE, B.AGE): the span of the source text and the
+// variable it stands for, so that the text can be written back in the reference form (A3).
+struct NameSpan {
+  int offset = 0;
+  int length = 0;
+  int data_set = 0;
+  int variable = 0;  // 0-based
+};
+
 struct TokenTable {
   std::vector<ExprToken> tokens;
+  std::vector<NameSpan> names;
   int max_depth = 0;
   int n_comparisons = 0;
   int n_logical = 0;
@@ -57,6 +68,12 @@ ExprOutcome check_expression_syntax(const TokenTable& table);
 ExprOutcome check_expression_nesting(const TokenTable& table);
 // Makes the steps from a checked table.
 ExprOutcome build_expression_steps(const ExprContext& context, TokenTable& table, CompiledExpr& out);
+
+// "A3": the reference of variable (0-based) of data set (0 for A).
+std::string variable_reference(int data_set, int variable);
+
+// The variable of data set whose short name is word (letter case ignored), or -1.
+int find_short_name(const DataSet& data_set, const std::string& word);
 
 // A failure at a token.
 ExprOutcome fail_at(const ExprToken& token, Status status = STATUS_FAIL);

@@ -66,23 +66,41 @@ bool names_clause(const std::vector<std::string>& labels, std::string& out) {
   return true;
 }
 
-bool formula_statement(const FormulaDefinition& d, std::string& out) {
+// Formulas and conditions are written with their short names as references (A3), which read the
+// same whatever the short names become.
+bool formula_statement(const FormulaDefinition& d, const ExprContext& context, std::string& out) {
   out += d.kind == COUNT ? "FORMULA COUNT " : "FORMULA QUANTITATIVE ";
   out += std::to_string(d.kind == COUNT ? 0 : std::clamp(d.decimals, 0, MAX_FORMULA_DECIMALS)) + " ";
   if (!quoted(d.name, out)) return false;
-  out += " = " + one_line(d.formula) + "\n";
+  out += " = " + one_line(expression_reference_form(context, d.formula)) + "\n";
   return true;
 }
 
-bool if_val_statement(const IfValDefinition& d, std::string& out) {
+// line (line number of d.text, from 1) with its IF condition in the reference form.
+std::string condition_in_reference_form(const IfValDefinition& d, int number, const ExprContext& context,
+                                        const std::string& line) {
+  for (const IfValLine& parsed : d.lines) {
+    if (parsed.is_else || parsed.text_line != number || parsed.condition.empty()) continue;
+    const size_t keyword = line.find_first_not_of(" \t");
+    const size_t at = keyword == std::string::npos ? std::string::npos : line.find(parsed.condition, keyword + 2);
+    if (at == std::string::npos) return line;
+    return line.substr(0, at) + expression_reference_form(context, parsed.condition) +
+           line.substr(at + parsed.condition.size());
+  }
+  return line;
+}
+
+bool if_val_statement(const IfValDefinition& d, const ExprContext& context, std::string& out) {
   out += "IFVAL ";
   if (!quoted(d.name, out)) return false;
   out += "\n";
+  int number = 0;
   for (size_t begin = 0; begin < d.text.size();) {
     size_t end = d.text.find('\n', begin);
     if (end == std::string::npos) end = d.text.size();
     std::string line = d.text.substr(begin, end - begin);
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = condition_in_reference_form(d, ++number, context, line);
     // Lines the script would read as its own statements or comments.
     const std::string word = upper_first_word(line);
     if (word == "END" || word == "CATEGORY" || word.starts_with("#")) return false;
@@ -154,6 +172,8 @@ std::string merge_batch_script(const MergeRequest& request) {
     out += "\n";
     named.push_back(set);
   }
+  const ExprContext formulas = program_expr_context(ExprUse::MergeFormula, named, false);
+  const ExprContext conditions = program_expr_context(ExprUse::MergeCondition, named, false);
   out += "NAME ";
   if (!script_word(request.name, out)) return "";
   out += "\n";
@@ -166,10 +186,10 @@ std::string merge_batch_script(const MergeRequest& request) {
         written = true;
         break;
       case ColumnSource::Formula:
-        written = d < request.formulas.size() && formula_statement(request.formulas[d], out);
+        written = d < request.formulas.size() && formula_statement(request.formulas[d], formulas, out);
         break;
       case ColumnSource::IfVal:
-        written = d < request.if_vals.size() && if_val_statement(request.if_vals[d], out);
+        written = d < request.if_vals.size() && if_val_statement(request.if_vals[d], conditions, out);
         break;
       case ColumnSource::Recode: {
         const RecodeDefinition* r = d < request.recodes.size() ? &request.recodes[d] : nullptr;

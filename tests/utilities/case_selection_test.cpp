@@ -200,7 +200,7 @@ TEST_F(CaseSelectionTest, ARefusedSelectionAddsNoDataSet) {
       {{}, "x", "A4 > 1", 78, -1},
       {{source}, "x", "", 261, -1},
       {{source}, "x", "A4 > 1 AND B1 > 2", 264, 11},
-      {{source, other}, "x", "A3 = 'N'", 520, 5},
+      {{source, other}, "x", "A4 = 'N'", 520, 5},
       {{source}, "", "A4 > 1", 77, -1},
       {{source}, "a/b", "A4 > 1", 186, -1},
   };

@@ -147,7 +147,8 @@ TEST_F(MergeJobTest, NamedDataSetsAreCheckedBeforeAnythingIsDefined) {
 }
 
 // The script of a merge that uses every kind of variable, run by kolmbatch, makes a data set
-// whose values are those of the merge itself.
+// whose values are those of the merge itself. Short names in formulas and conditions are
+// written as references.
 TEST_F(MergeJobTest, TheScriptOfAMergeReplaysIntoTheSameValues) {
   const int a = open_set("people", PEOPLE_PARAM, PEOPLE_DATA);
   const int b = open_set("homes", HOMES_PARAM, HOMES_DATA);
@@ -155,10 +156,10 @@ TEST_F(MergeJobTest, TheScriptOfAMergeReplaysIntoTheSameValues) {
   MergeRequest request;
   request.named = {a, b};
   request.name = "derived";
-  request.formulas = {{"A2 /\nB1", "Income per room", QUANTITATIVE, 3}, {"A4 * 2 + B1", "Twice age", COUNT, 0}};
+  request.formulas = {{"A2 /\nB1", "Income per room", QUANTITATIVE, 3}, {"Age * 2 + B.rooms", "Twice age", COUNT, 0}};
   IfValDefinition profile;
   ASSERT_TRUE(parse_if_val_lines(program_expr_context(ExprUse::MergeCondition, named, false),
-                                 "IF A4 < 30 VAL = young\n  \nIF B1 >= 3 VAL = \"large home\"\nELSE VAL = other\n", profile)
+                                 "IF AGE < 30 VAL = young\n  \nIF B1 >= 3 VAL = \"large home\"\nELSE VAL = other\n", profile)
                   .ok());
   profile.name = "Profile";
   profile.labels[1] = "Three rooms or more";
@@ -186,6 +187,8 @@ TEST_F(MergeJobTest, TheScriptOfAMergeReplaysIntoTheSameValues) {
 
   const std::string script = merge_batch_script(request);
   ASSERT_FALSE(script.empty());
+  EXPECT_NE(script.find("\"Twice age\" = A4 * 2 + B1\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("\nIF A4 < 30 VAL = young\n"), std::string::npos) << script;
   files.write("derived.merge", script);
   const test::BatchRun run = test::run_kolmbatch(
       {"merge", "--script", files.file("derived.merge"), "--save-param", files.file("again.par"), "--save-data",

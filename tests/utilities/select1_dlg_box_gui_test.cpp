@@ -120,6 +120,37 @@ TEST_F(Select1DlgBoxTest, ThePickersWriteTheConditionAndOkMakesTheDataSet) {
                                 files.file("people-data.txt") + " --condition 'a2 > 40 OR a3 = C' --name chosen");
 }
 
+// A condition typed with short names is logged with references; a category code that is also a
+// short name is inserted in quotes, which reads as the code.
+TEST_F(Select1DlgBoxTest, NamesAreLoggedAsReferencesAndACodeThatIsANameGoesInQuotes) {
+  DataSet& set = new_set("named",
+                         "FIELD_DELIMITER COMMA\nVARIABLE \"Age\" AGE COUNT\n"
+                         "VARIABLE \"Region\" REG CATEGORIAL 2\nVAL N \"North\"\nVAL S \"South\"\n"
+                         "VARIABLE \"Nights\" N COUNT\n",
+                         "30,N,1\n50,S,2\n60,N,3\n45,N,4\n");
+  ASSERT_EQ(read_parameter_file(set), STATUS_OK) << diagnostics().text();
+  ASSERT_EQ(read_data_file(set), 0) << diagnostics().text();
+  ++data_sets().n_open_data_sets;
+  SelectionOutcome outcome;
+  push_dialog_script([&](Dialog& d) {
+    choose_item(d, SOURCE, 0);
+    choose_item(d, NAMED, 0);
+    choose_item(d, LETTERS, 0);
+    choose_item(d, VARIABLES, 1);  // Region: its categories
+    type_text(d, CONDITION, "age > 40 AND N < 4 AND REG = ");
+    choose_item(d, CATEGORIES, 0);
+    click(d, INSERT_CATEGORY);
+    EXPECT_EQ(d.text(CONDITION), "age > 40 AND N < 4 AND REG = 'N'");
+    type_text(d, NAME, "older");
+    click(d, OK_BUTTON);
+  });
+  ASSERT_EQ(run_select1_dlg_box(outcome), DIALOG_OK) << diagnostics().text();
+  EXPECT_EQ(data_set_at(outcome.slot)->n_units, 1);  // 60, North, 3 nights
+  EXPECT_NE(outcome.replay.find(" --condition 'A1 > 40 AND A3 < 4 AND A2 = '\\''N'\\''' --name older"),
+            std::string::npos)
+      << outcome.replay;
+}
+
 // The condition takes typing before anything is chosen, and what the buttons insert goes where
 // the user is writing: at the caret, or in place of the selected text.
 TEST_F(Select1DlgBoxTest, TypedTextStaysAndInsertionsGoAtTheCaret) {
@@ -184,7 +215,9 @@ TEST_F(Select1DlgBoxTest, AFaultyConditionIsSelectedInTheEdit) {
   SelectionOutcome outcome;
   EXPECT_EQ(run_select1_dlg_box(outcome), DIALOG_CANCEL);
   ASSERT_EQ(ui->boxes.size(), 1u);
-  EXPECT_NE(ui->boxes[0].text.find(format_message(message(520), "A3")), std::string::npos) << ui->boxes[0].text;
+  // A quoted text facing a categorial variable is one of its codes; this one is none.
+  EXPECT_NE(ui->boxes[0].text.find(format_message(message(457), "é", "Region")), std::string::npos)
+      << ui->boxes[0].text;
   EXPECT_EQ(start, 17);  // 'é', three characters (four bytes)
   EXPECT_EQ(end, 20);
   EXPECT_EQ(find_data_set("bad"), -1);

@@ -24,7 +24,10 @@ int characters_before(const std::string& text, int bytes) {
 
 void show_with_names(const MergeJob& job, const std::string& text) {
   const std::vector<const DataSet*> named = named_data_sets(job.named);
-  const std::string shown = expression_display_form(text, named, static_cast<int>(named.size()));
+  // Short names first become references, which the display form shows as long names.
+  const ExprContext context = program_expr_context(ExprUse::MergeCondition, named, false);
+  const std::string shown =
+      expression_display_form(expression_reference_form(context, text), named, static_cast<int>(named.size()));
   ui().message_box(shown, message(392), BOX_OK | BOX_ICON_INFO);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui_port.h"
 #include "shell/text_editor.h"
 #include "utilities/case_selection.h"
+#include "utilities/expression_tokens.h"
 
 namespace kolm {
 namespace {
@@ -200,10 +201,13 @@ void insert_variable(Dialog& dialog) {
   insert(dialog, first_word(dialog.item_text(VARIABLES, positions.front())));
 }
 
-void insert_category(Dialog& dialog) {
+// A code that is also a short name of data set A goes in quotes, so that it reads as the code.
+void insert_category(Dialog& dialog, const SelectState& state) {
   const int position = dialog.selection(CATEGORIES);
   if (position < 0) return;
-  insert(dialog, first_word(dialog.item_text(CATEGORIES, position)));
+  const std::string code = first_word(dialog.item_text(CATEGORIES, position));
+  const DataSet* first = state.named.empty() ? nullptr : data_set_at(state.named.front());
+  insert(dialog, first != nullptr && find_short_name(*first, code) >= 0 ? "'" + code + "'" : code);
 }
 
 void distribution_report_of_choice(Dialog& dialog, const SelectState& state) {
@@ -267,7 +271,7 @@ bool command(Dialog& dialog, const DialogEvent& event, SelectState& state) {
   }
   if (event.notify == Notify::DoubleClick) {
     if (id == VARIABLES) insert_variable(dialog);
-    else if (id == CATEGORIES) insert_category(dialog);
+    else if (id == CATEGORIES) insert_category(dialog, state);
     else return false;
     return true;
   }
@@ -286,7 +290,7 @@ bool command(Dialog& dialog, const DialogEvent& event, SelectState& state) {
     case SHOW_DOC:
     case SHOW_STATS: show_data_set_file(id, dialog, SOURCE, SHOW_DATA, SHOW_DOC, SHOW_STATS); return true;
     case INSERT_VARIABLE: insert_variable(dialog); return true;
-    case INSERT_CATEGORY: insert_category(dialog); return true;
+    case INSERT_CATEGORY: insert_category(dialog, state); return true;
     case DISTRIBUTIONS: distribution_report_of_choice(dialog, state); return true;
     case OK_BUTTON: press_ok(dialog, state); return true;
     case CANCEL_BUTTON: dialog.end(DIALOG_CANCEL); return true;
