@@ -315,21 +315,21 @@ bool DataFileReader::pass(PassKind kind, std::int64_t limit) {
   const size_t record_lines = plan().record_bytes / static_cast<size_t>(std::max(set_.record_size, 1));
   const auto max_lines = kind.build ? static_cast<std::int32_t>(std::clamp<size_t>(record_lines, 1, INT32_MAX))
                                     : INT32_MAX;
-  bool read_error = false;
+  bool out_of_memory = false;
   const auto fill = [&](ReadChunk& slot) {
     if (limit != NO_LIMIT && source.lines_given() >= limit) return false;
     try {
-      if (source.next(slot.chunk, block, max_lines)) return true;
+      return source.next(slot.chunk, block, max_lines);
     } catch (const std::bad_alloc&) {
-      slot.out_of_memory = true;
+      out_of_memory = true;
+      return false;
     }
-    read_error = source.read_failed() || slot.out_of_memory;
-    return false;
   };
   const auto work_on = [&](ReadChunk& slot) { work(slot, kind, limit); };
   const auto take_back = [&](ReadChunk& slot) { return take(slot, kind); };
   if (!run_in_order<ReadChunk>(reading_threads(), fill, work_on, take_back)) return false;
-  if (read_error) return fail(format_message(message(61), set_.data_path.c_str()));
+  if (out_of_memory) return fail(message(88));
+  if (source.read_failed()) return fail(format_message(message(61), set_.data_path.c_str()));
   return true;
 }
 
